@@ -1,0 +1,45 @@
+# orvane_test(NAME SOURCES ... LIBS ... [GUI])
+# One GoogleTest program, one ctest entry. On the x86_64 cross build ctest runs it under Wine (the
+# emulator); in the native build it runs directly under the sanitizers. Test programs are console
+# programs so that their output reaches ctest; GUI tests create their windows all the same.
+function(orvane_test name)
+  if(NOT ORVANE_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} gtest gtest_main)
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  if(T_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()
+
+# orvane_fuzz(NAME SOURCES ... LIBS ... [SECONDS n] [SEEDS folder])
+# A libFuzzer target of the native build (clang). ctest runs it for a bounded time; a crash,
+# a sanitizer report or a leak fails the test. Seeds are copied into a fresh corpus folder so
+# that the source tree is never written.
+function(orvane_fuzz name)
+  if(WIN32 OR NOT ORVANE_FUZZ OR NOT ORVANE_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "SECONDS;SEEDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT F_SECONDS)
+    set(F_SECONDS 20)
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+  set(seed_copy "")
+  if(F_SEEDS)
+    set(seed_copy "cp -r ${F_SEEDS}/. ${corpus}/ &&")
+  endif()
+  add_test(NAME ${name}
+           COMMAND sh -c "rm -rf ${corpus} && mkdir -p ${corpus} && ${seed_copy} exec $<TARGET_FILE:${name}> -max_total_time=${F_SECONDS} -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 ${corpus}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS fuzz)
+endfunction()

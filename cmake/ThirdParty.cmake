@@ -1,0 +1,42 @@
+# Third-party libraries. pugixml and minizip are compiled from Debian's unpacked sources with the
+# project's own compiler; libcurl and mbedTLS come prebuilt from scripts/bootstrap's cache.
+
+add_library(pugixml STATIC ${ORVANE_PUGIXML_SOURCE}/src/pugixml.cpp)
+target_include_directories(pugixml SYSTEM PUBLIC ${ORVANE_PUGIXML_SOURCE}/src)
+target_compile_definitions(pugixml PUBLIC PUGIXML_NO_EXCEPTIONS)
+
+find_package(ZLIB REQUIRED)
+set(_mz ${ORVANE_ZLIB_SOURCE}/contrib/minizip)
+add_library(minizip STATIC ${_mz}/unzip.c ${_mz}/ioapi.c)
+target_include_directories(minizip SYSTEM PUBLIC ${_mz})
+target_compile_definitions(minizip PUBLIC NOCRYPT NOUNCRYPT PRIVATE IOAPI_NO_64)
+target_compile_options(minizip PRIVATE -w)
+target_link_libraries(minizip PUBLIC ZLIB::ZLIB)
+
+if(WIN32)
+  add_library(curl STATIC IMPORTED GLOBAL)
+  set_target_properties(curl PROPERTIES
+    IMPORTED_LOCATION ${ORVANE_CURL_PREFIX}/lib/libcurl.a
+    INTERFACE_INCLUDE_DIRECTORIES ${ORVANE_CURL_PREFIX}/include
+    INTERFACE_COMPILE_DEFINITIONS CURL_STATICLIB
+    INTERFACE_LINK_LIBRARIES "${ORVANE_MBEDTLS_PREFIX}/lib/libmbedtls.a;${ORVANE_MBEDTLS_PREFIX}/lib/libmbedx509.a;${ORVANE_MBEDTLS_PREFIX}/lib/libmbedcrypto.a;ws2_32;crypt32;bcrypt;advapi32")
+  # The certificate authorities libcurl trusts, shipped beside the programs.
+  set(ORVANE_CA_BUNDLE /etc/ssl/certs/ca-certificates.crt)
+endif()
+
+if(ORVANE_BUILD_TESTS)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  if(WIN32)
+    # GoogleTest uses wide paths; keep its own warnings out of our build output.
+    target_compile_options(gtest PRIVATE -w)
+    target_compile_options(gtest_main PRIVATE -w)
+  endif()
+endif()
+
+if(WIN32)
+  # Shipped beside the programs; libcurl is pointed at it explicitly.
+  configure_file(${ORVANE_CA_BUNDLE} ${CMAKE_BINARY_DIR}/bin/ca-bundle.crt COPYONLY)
+endif()

@@ -1,0 +1,105 @@
+#include "Log.h"
+
+#include "LogFormat.h"
+
+#include <share.h>
+#include <cstdio>
+
+namespace {
+
+std::wstring ExecutableFolderWithBackslash()
+{
+    wchar_t path[MAX_PATH] = {};
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return std::wstring();
+    std::wstring folder(path, length);
+    return folder.substr(0, folder.rfind(L'\\') + 1);
+}
+
+// The code page the file functions use: what a Chinese Windows writes as GBK.
+UINT FileFunctionsCodePage()
+{
+    return AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+}
+
+std::string ToFileCodePage(const std::wstring& text)
+{
+    if (text.empty())
+        return std::string();
+    UINT codePage = FileFunctionsCodePage();
+    int size = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr,
+                                   0, nullptr, nullptr);
+    if (size <= 0)
+        return std::string();
+    std::string bytes(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
+                        nullptr, nullptr);
+    return bytes;
+}
+
+} // namespace
+
+Log::Log() : Log(ExecutableFolderWithBackslash() + L"log") {}
+
+Log::Log(const std::wstring& folder) : m_directory(folder)
+{
+    // A folder that cannot be made leaves a log whose writes all fail quietly.
+    EnsureDirectory(m_directory);
+    m_directory += L'\\';
+    m_files[LogInter] = L"log_inter.log";
+    m_files[LogIpc] = L"log_IPC.log";
+    m_files[LogDll] = L"log_DLL.log";
+    InitializeCriticalSection(&m_lock);
+}
+
+Log::~Log()
+{
+    DeleteCriticalSection(&m_lock);
+}
+
+std::wstring Log::TimestampPrefix() const
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return FormatTimestampPrefix(
+        {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond});
+}
+
+void Log::Write(int id, const std::wstring& text, bool stamped)
+{
+    auto file = m_files.find(id);
+    if (file == m_files.end())
+        return;
+    const std::wstring path = m_directory + file->second;
+    const std::string record = ToFileCodePage(stamped ? TimestampPrefix() + text : text);
+
+    EnterCriticalSection(&m_lock);
+    // Text mode turns each "\n" into CR LF; other processes may read or write the file meanwhile.
+    if (FILE* out = _wfsopen(path.c_str(), L"at", _SH_DENYNO)) {
+        fwrite(record.data(), 1, record.size(), out);
+        fclose(out);
+    }
+    LeaveCriticalSection(&m_lock);
+}
+
+bool EnsureDirectory(const std::wstring& path)
+{
+    if (path.empty())
+        return false;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(path.c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        FindClose(search);
+        // Something by that name is there; whether it is a folder is for the first write to find.
+        return true;
+    }
+    if (CreateDirectoryW(path.c_str(), nullptr))
+        return true;
+    size_t cut = path.rfind(L'\\');
+    if (cut == std::wstring::npos || cut == 0)
+        return false;
+    if (!EnsureDirectory(path.substr(0, cut)))
+        return false;
+    return CreateDirectoryW(path.c_str(), nullptr) != FALSE;
+}

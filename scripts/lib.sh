@@ -1,0 +1,47 @@
+# Shared by scripts/test and scripts/run. Source it; it defines paths and helpers only.
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${ORVANE_BUILD:-$repo/build}
+deps=${ORVANE_DEPS:-$HOME/.cache/orvane-deps}
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+
+# configure_and_build NAME [cmake args...]: one build folder below $build, configured once.
+configure_and_build() {
+  local name=$1; shift
+  local dir="$build/$name"
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$repo" -B "$dir" -G Ninja -DORVANE_DEPS="$deps" "$@" >"$build/$name-configure.log" 2>&1 \
+      || { cat "$build/$name-configure.log"; return 1; }
+  fi
+  cmake --build "$dir" -- -j "$(nproc)" >"$build/$name-build.log" 2>&1 \
+    || { grep -E 'error|Error|FAILED' -A3 "$build/$name-build.log" | head -n 80; return 1; }
+}
+
+# Starts Xvfb on a free display unless ORVANE_DISPLAY or the caller's DISPLAY is to be used.
+# Sets DISPLAY and xvfb_pid.
+xvfb_pid=
+start_xvfb() {
+  local n=90
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+  export DISPLAY=":$n"
+}
+
+stop_xvfb() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  xvfb_pid=
+}
+
+# A persistent wineserver for the build folder's prefix makes each program start take well
+# under a second instead of about three.
+start_wineserver() {
+  export WINEPREFIX="$build/x86_64/wineprefix"
+  "$build/x86_64/wine-run" cmd /c exit >/dev/null 2>&1 || true   # makes the prefix on first use
+  "$wineserver" -p
+}
+
+stop_wineserver() {
+  if [ -n "${WINEPREFIX:-}" ]; then "$wineserver" -k 2>/dev/null || true; fi
+}

@@ -1,0 +1,51 @@
+#include "Files.h"
+#include "Process.h"
+#include "TempFolder.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <vector>
+
+TEST(OrvaneProgram, StartsWritesAStampedRecordAndEnds)
+{
+    TempFolder install;
+    ASSERT_TRUE(InstallFromBuild(install.Path(), {L"Orvane.exe", L"libLog_VC90.dll"}));
+    ASSERT_EQ(RunAndWait(install / L"Orvane.exe", install.Path(), 60000), 0);
+
+    const std::string log = ReadFileBytes(install / L"log\\log_inter.log");
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(^\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\]\t[^\r\n]+\r\n)")))
+        << log;
+    EXPECT_EQ(log.find('\n'), log.find("\r\n") + 1); // CR LF line ends
+    EXPECT_FALSE(FileExists(install / L"log\\log_IPC.log"));
+}
+
+TEST(OrvaneProgram, FileVersionAnswersTheStandardStringLookup)
+{
+    const std::wstring exe = TestProgramFolder() + L"\\Orvane.exe";
+    DWORD handle = 0;
+    DWORD size = GetFileVersionInfoSizeW(exe.c_str(), &handle);
+    ASSERT_GT(size, 0u);
+    std::vector<char> data(size);
+    ASSERT_TRUE(GetFileVersionInfoW(exe.c_str(), 0, size, data.data()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, (1u << 16) | 3u);
+    EXPECT_EQ(fixed->dwFileVersionLS, (0u << 16) | 158u);
+
+    struct Translation {
+        WORD language, codePage;
+    }* translation = nullptr;
+    ASSERT_TRUE(VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation",
+                               reinterpret_cast<void**>(&translation), &length));
+    wchar_t key[64];
+    swprintf(key, 64, L"\\StringFileInfo\\%04x%04x\\FILEVERSION", translation->language,
+             translation->codePage);
+    wchar_t* text = nullptr;
+    ASSERT_TRUE(VerQueryValueW(data.data(), key, reinterpret_cast<void**>(&text), &length));
+    EXPECT_STREQ(text, L"1.3.0.158");
+}
