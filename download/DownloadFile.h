@@ -15,8 +15,8 @@ enum DownloadResult : int {
     DOWNLOAD_ERROR_REQUEST = 2,   // CHttpRequest::SendGet failed
     DOWNLOAD_ERROR_STATUS = 3,    // not 200 (206 when resuming); nothing was written
     DOWNLOAD_ERROR_READ = 4,      // a read failed; the temporary file keeps what arrived
-    DOWNLOAD_ERROR_SIZE = 5,      // the body was shorter or longer than announced; no temporary file
-    DOWNLOAD_ERROR_FINALIZE = 6,  // complete, but the temporary file could not replace the target
+    DOWNLOAD_ERROR_SIZE = 5,     // the body was shorter or longer than announced; no temporary file
+    DOWNLOAD_ERROR_FINALIZE = 6, // complete, but the temporary file could not replace the target
 };
 
 // Handed to the progress callback after every successful read, the final empty one included.

@@ -49,17 +49,18 @@ int CHttpRequest::SendGet(const std::wstring& url, int& status, const std::wstri
         return CHTTP_REQUEST_ERROR_CONNECT;
 
     const std::wstring object = std::wstring(m_path) + m_extra;
-    m_request = WinHttpHandle(WinHttpOpenRequest(m_connection.Get(), L"GET", object.c_str(), nullptr,
-                                                 WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                                 secure ? WINHTTP_FLAG_SECURE : 0));
+    m_request = WinHttpHandle(
+        WinHttpOpenRequest(m_connection.Get(), L"GET", object.c_str(), nullptr, WINHTTP_NO_REFERER,
+                           WINHTTP_DEFAULT_ACCEPT_TYPES, secure ? WINHTTP_FLAG_SECURE : 0));
     if (!m_request)
         return CHTTP_REQUEST_ERROR_OPEN;
 
-    const BOOL sent = headers.empty()
-                          ? WinHttpSendRequest(m_request.Get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
-                                               WINHTTP_NO_REQUEST_DATA, 0, 0, 0)
-                          : WinHttpSendRequest(m_request.Get(), headers.c_str(), static_cast<DWORD>(-1),
-                                               WINHTTP_NO_REQUEST_DATA, 0, 0, 0);
+    const BOOL sent =
+        headers.empty()
+            ? WinHttpSendRequest(m_request.Get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+                                 WINHTTP_NO_REQUEST_DATA, 0, 0, 0)
+            : WinHttpSendRequest(m_request.Get(), headers.c_str(), static_cast<DWORD>(-1),
+                                 WINHTTP_NO_REQUEST_DATA, 0, 0, 0);
     if (!sent)
         return CHTTP_REQUEST_ERROR_SEND;
     if (!WinHttpReceiveResponse(m_request.Get(), nullptr))
@@ -67,8 +68,8 @@ int CHttpRequest::SendGet(const std::wstring& url, int& status, const std::wstri
 
     wchar_t text[256] = {}; // 512 bytes
     DWORD size = sizeof text;
-    if (!WinHttpQueryHeaders(m_request.Get(), WINHTTP_QUERY_STATUS_CODE, WINHTTP_HEADER_NAME_BY_INDEX,
-                             text, &size, WINHTTP_NO_HEADER_INDEX))
+    if (!WinHttpQueryHeaders(m_request.Get(), WINHTTP_QUERY_STATUS_CODE,
+                             WINHTTP_HEADER_NAME_BY_INDEX, text, &size, WINHTTP_NO_HEADER_INDEX))
         return CHTTP_REQUEST_ERROR_STATUS;
     status = static_cast<int>(wcstol(text, nullptr, 10));
     return CHTTP_REQUEST_OK;
@@ -80,8 +81,8 @@ std::uint64_t CHttpRequest::GetContentLength() const
         return 0;
     wchar_t text[64] = {};
     DWORD size = sizeof text;
-    if (!WinHttpQueryHeaders(m_request.Get(), WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX,
-                             text, &size, WINHTTP_NO_HEADER_INDEX))
+    if (!WinHttpQueryHeaders(m_request.Get(), WINHTTP_QUERY_CONTENT_LENGTH,
+                             WINHTTP_HEADER_NAME_BY_INDEX, text, &size, WINHTTP_NO_HEADER_INDEX))
         return 0;
     std::uint64_t length = 0;
     for (const wchar_t* c = text; *c; ++c) {

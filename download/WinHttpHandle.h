@@ -12,7 +12,10 @@ public:
 
     WinHttpHandle(const WinHttpHandle&) = delete;
     WinHttpHandle& operator=(const WinHttpHandle&) = delete;
-    WinHttpHandle(WinHttpHandle&& other) noexcept : m_handle(other.m_handle) { other.m_handle = nullptr; }
+    WinHttpHandle(WinHttpHandle&& other) noexcept : m_handle(other.m_handle)
+    {
+        other.m_handle = nullptr;
+    }
     WinHttpHandle& operator=(WinHttpHandle&& other) noexcept
     {
         if (this != &other) {

@@ -41,7 +41,8 @@ std::string UnscrambleServerAddress(const std::string& fileText, const std::stri
     const std::string word = fileText.substr(begin, end - begin);
 
     size_t fieldStart = 0;
-    for (size_t caret = word.find('^'); caret != std::string::npos; caret = word.find('^', fieldStart)) {
+    for (size_t caret = word.find('^'); caret != std::string::npos;
+         caret = word.find('^', fieldStart)) {
         const unsigned char scrambled = FieldByte(word.substr(fieldStart, caret - fieldStart));
         const unsigned char keyByte = static_cast<unsigned char>(key[address.size() % key.size()]);
         address.push_back(static_cast<char>(scrambled ^ keyByte));

@@ -20,7 +20,8 @@ std::wstring ExecutablePath()
 {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD length =
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0)
             return std::wstring();
         if (length < path.size()) {
@@ -42,8 +43,8 @@ int CheckVersion(const std::wstring& programFolder, const std::wstring& versionF
     if (!localFile.empty() && localFile.back() != L'\\')
         localFile += L'\\';
     localFile += L"server_version.ini";
-    if (DownloadFile(versionFolderAddress + L"server_version.ini", localFile, nullptr, nullptr, false) !=
-        DOWNLOAD_OK)
+    if (DownloadFile(versionFolderAddress + L"server_version.ini", localFile, nullptr, nullptr,
+                     false) != DOWNLOAD_OK)
         return -1;
     serverVersion = ReadServerVersion(localFile);
     localVersion = ReadLocalVersion();
@@ -95,8 +96,8 @@ std::wstring ReadFileVersionText(const std::wstring& path)
     swprintf(name, 64, L"\\StringFileInfo\\%04x%04x\\FILEVERSION", translation->language,
              translation->codePage);
     wchar_t* text = nullptr;
-    if (!VerQueryValueW(data.data(), name, reinterpret_cast<void**>(&text), &length) || length == 0 ||
-        !text)
+    if (!VerQueryValueW(data.data(), name, reinterpret_cast<void**>(&text), &length) ||
+        length == 0 || !text)
         return std::wstring();
     return std::wstring(text);
 }

@@ -77,6 +77,6 @@ std::wstring CutAtLastDot(const std::wstring& version)
 
 std::wstring UpdatePromptText(const std::wstring& serverVersion, const std::wstring& localVersion)
 {
-    return std::wstring(9, L' ') + L"服务器版本: " + serverVersion + L"\n\n" + std::wstring(10, L' ') +
-           L"你的版本: " + localVersion;
+    return std::wstring(9, L' ') + L"服务器版本: " + serverVersion + L"\n\n" +
+           std::wstring(10, L' ') + L"你的版本: " + localVersion;
 }

@@ -19,7 +19,8 @@ unsigned long long ReadOnly(const std::wstring& url)
 {
     CHttpRequest request;
     int status = 0;
-    if (request.SendGet(url, status, L"Cache-Control: no-cache\r\n") != CHTTP_REQUEST_OK || status != 200)
+    if (request.SendGet(url, status, L"Cache-Control: no-cache\r\n") != CHTTP_REQUEST_OK ||
+        status != 200)
         return 0;
     std::vector<char> buffer(40960);
     unsigned long long total = 0;
@@ -67,7 +68,8 @@ int wmain(int argc, wchar_t** argv)
         QueryPerformanceCounter(&end);
         if (bytes == 0)
             return 1;
-        printf("%.6f %llu\n", static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart, bytes);
+        printf("%.6f %llu\n",
+               static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart, bytes);
         fflush(stdout);
     }
     DeleteFileW(target.c_str());

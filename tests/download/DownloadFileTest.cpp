@@ -96,6 +96,32 @@ TEST_F(DownloadFileTest, ProgressIsReportedAfterEveryReadEndingWithAnEmptyOne)
     EXPECT_EQ(calls.back().received, kBody.size());
 }
 
+TEST_F(DownloadFileTest, OthersMayReadAndWriteTheTemporaryFileMeanwhile)
+{
+    struct Probe {
+        std::wstring path;
+        int opened = 0;
+        int calls = 0;
+    } probe{temporary};
+    auto open = [](DownloadProgress*, void* user) {
+        auto* p = static_cast<Probe*>(user);
+        ++p->calls;
+        HANDLE other =
+            CreateFileW(p->path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (other != INVALID_HANDLE_VALUE) {
+            ++p->opened;
+            CloseHandle(other);
+        }
+    };
+    for (bool resume : {false, true}) {
+        probe = Probe{temporary};
+        ASSERT_EQ(DownloadFile(Url(L"/file.bin"), target, open, &probe, resume), DOWNLOAD_OK);
+        EXPECT_GT(probe.calls, 1);
+        EXPECT_EQ(probe.opened, probe.calls) << "resume=" << resume;
+    }
+}
+
 TEST_F(DownloadFileTest, WithoutFinalizingTheCompleteBodyStaysInTheTemporaryFile)
 {
     ASSERT_TRUE(WriteFileBytes(target, "old"));
@@ -147,7 +173,8 @@ TEST_F(DownloadFileTest, ResumeAnsweredWithTheWholeFileIsRefusedAndKeepsTheTempo
     ASSERT_TRUE(server.SetFault("/file.bin", R"("ignore_range": true)"));
     const std::string partial = kBody.substr(0, 1234);
     ASSERT_TRUE(WriteFileBytes(temporary, partial));
-    EXPECT_EQ(DownloadFile(Url(L"/file.bin"), target, nullptr, nullptr, true), DOWNLOAD_ERROR_STATUS);
+    EXPECT_EQ(DownloadFile(Url(L"/file.bin"), target, nullptr, nullptr, true),
+              DOWNLOAD_ERROR_STATUS);
     EXPECT_EQ(ReadFileBytes(temporary), partial);
     EXPECT_FALSE(FileExists(target));
 }
@@ -172,7 +199,8 @@ TEST_F(DownloadFileTest, AnUnexpectedStatusWritesNothingAndLeavesTheTargetAlone)
         }
         ASSERT_TRUE(WriteFileBytes(target, "current"));
         DeleteFileW(temporary.c_str());
-        EXPECT_EQ(DownloadFile(Url(c.path), target, nullptr, nullptr, c.resume), DOWNLOAD_ERROR_STATUS);
+        EXPECT_EQ(DownloadFile(Url(c.path), target, nullptr, nullptr, c.resume),
+                  DOWNLOAD_ERROR_STATUS);
         EXPECT_EQ(ReadFileBytes(target), "current");
         EXPECT_TRUE(FileExists(temporary)); // opened (and emptied) before the request
         EXPECT_EQ(ReadFileBytes(temporary), "");
@@ -185,11 +213,12 @@ TEST_F(DownloadFileTest, ABodyThatDoesNotMatchItsAnnouncedLengthIsDiscarded)
         const char* rule;
         const wchar_t* path;
     } cases[] = {
-        {R"("drop_after": 50000)", L"/file.bin"},        // cut short
-        {R"("chunked": true)", L"/file.bin"},            // no Content-Length
-        {R"("content_length": "missing")", L"/file.bin"}, // no Content-Length, ends with the connection
-        {R"("content_length": 300000)", L"/file.bin"},   // announces more than it sends
-        {nullptr, L"/empty.bin"},                        // 0 bytes count as 1 announced
+        {R"("drop_after": 50000)", L"/file.bin"}, // cut short
+        {R"("chunked": true)", L"/file.bin"},     // no Content-Length
+        {R"("content_length": "missing")",
+         L"/file.bin"}, // no Content-Length, ends with the connection
+        {R"("content_length": 300000)", L"/file.bin"}, // announces more than it sends
+        {nullptr, L"/empty.bin"},                      // 0 bytes count as 1 announced
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.rule ? c.rule : "empty file"));
@@ -214,23 +243,26 @@ TEST_F(DownloadFileTest, URLsThatCannotBeSplitOrReachedAreRequestErrors)
         int result;
     } cases[] = {
         {L"http://" + long260 + L":" + port + L"/file.bin", DOWNLOAD_ERROR_REQUEST}, // host
-        {Url(L"/" + long260.substr(1) + L"a"), DOWNLOAD_ERROR_REQUEST},               // path of 260
-        {Url(L"/" + long259.substr(1)), DOWNLOAD_ERROR_STATUS},                       // path of 259: sent, 404
-        {Url(L"/file.bin?" + long259), DOWNLOAD_ERROR_REQUEST},                       // query of 260 with "?"
-        {Url(L"/file.bin?" + long259.substr(1)), DOWNLOAD_OK},                        // query of 259
-        {L"Version/server_version.ini", DOWNLOAD_ERROR_REQUEST},                      // no server base
+        {Url(L"/" + long260.substr(1) + L"a"), DOWNLOAD_ERROR_REQUEST},              // path of 260
+        {Url(L"/" + long259.substr(1)), DOWNLOAD_ERROR_STATUS},  // path of 259: sent, 404
+        {Url(L"/file.bin?" + long259), DOWNLOAD_ERROR_REQUEST},  // query of 260 with "?"
+        {Url(L"/file.bin?" + long259.substr(1)), DOWNLOAD_OK},   // query of 259
+        {L"Version/server_version.ini", DOWNLOAD_ERROR_REQUEST}, // no server base
         {L"ftp://127.0.0.1/file.bin", DOWNLOAD_ERROR_REQUEST},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "URL of " << c.url.size() << " units: "
-                                        << std::string(c.url.begin(), c.url.begin() + std::min<size_t>(c.url.size(), 60)));
+        SCOPED_TRACE(testing::Message()
+                     << "URL of " << c.url.size() << " units: "
+                     << std::string(c.url.begin(),
+                                    c.url.begin() + std::min<size_t>(c.url.size(), 60)));
         EXPECT_EQ(DownloadFile(c.url, target, nullptr, nullptr, false), c.result);
     }
 }
 
 TEST_F(DownloadFileTest, NamesAreEscapedAndTheQueryIsSent)
 {
-    EXPECT_EQ(DownloadFile(Url(L"/sub folder/a.txt?v=1&x=2"), target, nullptr, nullptr, false), DOWNLOAD_OK);
+    EXPECT_EQ(DownloadFile(Url(L"/sub folder/a.txt?v=1&x=2"), target, nullptr, nullptr, false),
+              DOWNLOAD_OK);
     EXPECT_EQ(ReadFileBytes(target), "hello");
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -239,7 +271,8 @@ TEST_F(DownloadFileTest, NamesAreEscapedAndTheQueryIsSent)
 
 TEST_F(DownloadFileTest, AMissingTargetFolderFailsBeforeAnyRequest)
 {
-    EXPECT_EQ(DownloadFile(Url(L"/file.bin"), local / L"no such folder\\file.bin", nullptr, nullptr, false),
+    EXPECT_EQ(DownloadFile(Url(L"/file.bin"), local / L"no such folder\\file.bin", nullptr, nullptr,
+                           false),
               DOWNLOAD_ERROR_LOCALFILE);
     EXPECT_FALSE(FolderExists(local / L"no such folder"));
     EXPECT_TRUE(server.Requests().empty());
@@ -248,7 +281,8 @@ TEST_F(DownloadFileTest, AMissingTargetFolderFailsBeforeAnyRequest)
 TEST_F(DownloadFileTest, AServerThatIsNotThereIsARequestError)
 {
     // The control channel closes with the server: a port that was just in use and is free now.
-    const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(server.Port("files")) + L"/file.bin";
+    const std::wstring url =
+        L"http://127.0.0.1:" + std::to_wstring(server.Port("files")) + L"/file.bin";
     server.Stop();
     EXPECT_EQ(DownloadFile(url, target, nullptr, nullptr, false), DOWNLOAD_ERROR_REQUEST);
     EXPECT_EQ(ReadFileBytes(temporary), "");
@@ -258,27 +292,32 @@ TEST_F(DownloadFileTest, AFailedFinalMoveIsReportedAndKeepsTheCompleteBody)
 {
     // A folder in the target's place cannot be replaced by a file.
     ASSERT_TRUE(CreateDirectoryW(target.c_str(), nullptr));
-    EXPECT_EQ(DownloadFile(Url(L"/file.bin"), target, nullptr, nullptr, false), DOWNLOAD_ERROR_FINALIZE);
+    EXPECT_EQ(DownloadFile(Url(L"/file.bin"), target, nullptr, nullptr, false),
+              DOWNLOAD_ERROR_FINALIZE);
     EXPECT_TRUE(FolderExists(target));
     EXPECT_TRUE(SameBytes(ReadFileBytes(temporary), kBody));
 }
 
 TEST_F(DownloadFileTest, HttpsUsesTlsWithTheCertificateChecked)
 {
-    EXPECT_EQ(DownloadFile(Url(L"/file.bin", "files_tls"), target, nullptr, nullptr, false), DOWNLOAD_OK);
+    EXPECT_EQ(DownloadFile(Url(L"/file.bin", "files_tls"), target, nullptr, nullptr, false),
+              DOWNLOAD_OK);
     EXPECT_TRUE(SameBytes(ReadFileBytes(target), kBody));
     ASSERT_EQ(server.Requests("files_tls").size(), 1u);
 
     // The certificate names localhost, not the address: the check refuses it.
-    const std::wstring byAddress = L"https://127.0.0.1:" + std::to_wstring(server.Port("files_tls")) + L"/file.bin";
-    EXPECT_EQ(DownloadFile(byAddress, local / L"other.bin", nullptr, nullptr, false), DOWNLOAD_ERROR_REQUEST);
+    const std::wstring byAddress =
+        L"https://127.0.0.1:" + std::to_wstring(server.Port("files_tls")) + L"/file.bin";
+    EXPECT_EQ(DownloadFile(byAddress, local / L"other.bin", nullptr, nullptr, false),
+              DOWNLOAD_ERROR_REQUEST);
     EXPECT_EQ(server.Requests("files_tls").size(), 1u);
 }
 
 TEST_F(DownloadFileTest, ABodyThatStallsEndsByTheReceiveTimeOutAsAReadError)
 {
     ASSERT_TRUE(server.SetFault("/file.bin", R"("stall": 60, "stall_after": 50000)"));
-    EXPECT_EQ(DownloadFile(Url(L"/file.bin"), target, nullptr, nullptr, false), DOWNLOAD_ERROR_READ);
+    EXPECT_EQ(DownloadFile(Url(L"/file.bin"), target, nullptr, nullptr, false),
+              DOWNLOAD_ERROR_READ);
     // What the successful reads delivered stays for a later resume (the failed read's partial
     // buffer is lost inside WinHTTP).
     const std::string kept = ReadFileBytes(temporary);
@@ -320,7 +359,8 @@ TEST_F(HttpRequestTest, AMissingContentLengthIsZero)
     ASSERT_TRUE(server.SetFault("/file.bin", R"("chunked": true)"));
     CHttpRequest request;
     int status = 0;
-    ASSERT_EQ(request.SendGet(Url(L"/file.bin"), status, L"Cache-Control: no-cache\r\n"), CHTTP_REQUEST_OK);
+    ASSERT_EQ(request.SendGet(Url(L"/file.bin"), status, L"Cache-Control: no-cache\r\n"),
+              CHTTP_REQUEST_OK);
     EXPECT_EQ(request.GetContentLength(), 0u);
     request.Close();
 }

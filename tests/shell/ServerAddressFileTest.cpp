@@ -14,7 +14,8 @@ TEST(ServerAddressFile, AFileMadeByTheReleaseToolReadsBackExactly)
 {
     const std::wstring path = FromUnixPath(ORVANE_RELEASE_FIXTURE "/server/SEWI.bin");
     ASSERT_TRUE(FileExists(path));
-    const std::string text = ReadServerAddressFileAt(path, DefaultDeploySettings().serverAddressKey);
+    const std::string text =
+        ReadServerAddressFileAt(path, DefaultDeploySettings().serverAddressKey);
     EXPECT_EQ(text, ORVANE_RELEASE_FIXTURE_BASE);
     EXPECT_EQ(ServerBaseFromAddressText(text), std::wstring(L"" ORVANE_RELEASE_FIXTURE_BASE));
 }

@@ -19,10 +19,9 @@ TEST(ServerAddressText, AReleaseFileReadsBackAsItsAddress)
 {
     const std::string key = TestKey();
     const std::string addresses[] = {
-        "http://127.0.0.1:8080/orvane/",
-        "http://update.orvane.example/",
+        "http://127.0.0.1:8080/orvane/", "http://update.orvane.example/",
         "http://a/" + std::string(300, 'x') + "/", // longer than the key: it starts over
-        std::string(1, key[0]),                   // a byte equal to its key byte scrambles to 0
+        std::string(1, key[0]),                    // a byte equal to its key byte scrambles to 0
     };
     for (const std::string& address : addresses) {
         const std::string file = ScrambleServerAddress(address, key);
@@ -48,7 +47,8 @@ TEST(ServerAddressText, OddFilesAreReadAsTheFormatSays)
     const std::string key = "Kk";
     const std::string http = ScrambleServerAddress("http", key);
     const auto xored = [&](unsigned value, size_t i) {
-        return std::string(1, static_cast<char>((value & 0xFF) ^ static_cast<unsigned char>(key[i % 2])));
+        return std::string(
+            1, static_cast<char>((value & 0xFF) ^ static_cast<unsigned char>(key[i % 2])));
     };
     struct Case {
         const char* what;

@@ -52,7 +52,8 @@ TEST_F(VersionCheckTest, ComparesThePublishedVersionWithTheRunningProgramsOwn)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.published));
         ASSERT_TRUE(Publish(c.published));
-        EXPECT_EQ(CheckVersion(program.Path(), VersionFolder(), serverVersion, localVersion), c.expected);
+        EXPECT_EQ(CheckVersion(program.Path(), VersionFolder(), serverVersion, localVersion),
+                  c.expected);
         EXPECT_EQ(serverVersion, c.serverVersion);
         EXPECT_EQ(localVersion, kOwnVersion);
         // The downloaded file stays in the program folder.
@@ -66,16 +67,20 @@ TEST_F(VersionCheckTest, ComparesThePublishedVersionWithTheRunningProgramsOwn)
 TEST_F(VersionCheckTest, AProgramFolderWithATrailingBackslashWorksAlike)
 {
     ASSERT_TRUE(Publish("1.3.0.158\r\n"));
-    EXPECT_EQ(CheckVersion(program.Path() + L"\\", VersionFolder(), serverVersion, localVersion), 1);
+    EXPECT_EQ(CheckVersion(program.Path() + L"\\", VersionFolder(), serverVersion, localVersion),
+              1);
     EXPECT_TRUE(FileExists(program / L"server_version.ini"));
 }
 
 TEST_F(VersionCheckTest, AVersionFileThatCannotBeDownloadedIsMinusOne)
 {
-    EXPECT_EQ(CheckVersion(program.Path(), VersionFolder(), serverVersion, localVersion), -1); // 404
-    EXPECT_EQ(CheckVersion(program.Path(), L"Version/", serverVersion, localVersion), -1); // no base
+    EXPECT_EQ(CheckVersion(program.Path(), VersionFolder(), serverVersion, localVersion),
+              -1); // 404
+    EXPECT_EQ(CheckVersion(program.Path(), L"Version/", serverVersion, localVersion),
+              -1); // no base
     ASSERT_TRUE(Publish(""));
-    EXPECT_EQ(CheckVersion(program.Path(), VersionFolder(), serverVersion, localVersion), -1); // 0 bytes
+    EXPECT_EQ(CheckVersion(program.Path(), VersionFolder(), serverVersion, localVersion),
+              -1); // 0 bytes
     ASSERT_TRUE(Publish("1.3.0.158\r\n"));
     server.Stop();
     EXPECT_EQ(CheckVersion(program.Path(), VersionFolder(), serverVersion, localVersion), -1);
@@ -90,7 +95,8 @@ TEST_F(VersionCheckTest, AgainstAReleaseMadeByTheReleaseTool)
     const std::wstring built = ReadFileVersionText(TestProgramFolder() + L"\\Orvane.exe");
     ASSERT_FALSE(built.empty());
     // The release publishes the built companion's version, which is newer than this program's.
-    EXPECT_EQ(CheckVersion(program.Path(), release.Url() + L"/Version/", serverVersion, localVersion), 1);
+    EXPECT_EQ(
+        CheckVersion(program.Path(), release.Url() + L"/Version/", serverVersion, localVersion), 1);
     EXPECT_EQ(serverVersion, built);
 }
 
@@ -108,7 +114,8 @@ TEST(ReadFileVersionText, ReadsTheFileVersionStringOfTheFirstTranslation)
 TEST(ReadServerVersion, ConvertsFromTheAnsiCodePage)
 {
     TempFolder folder;
-    ASSERT_TRUE(WriteFileBytes(folder / L"v.ini", "1.3.0.158\r\n\xB0\xE6\xB1\xBE 2\r\n\r\n")); // "版本 2" in GBK
+    ASSERT_TRUE(WriteFileBytes(folder / L"v.ini",
+                               "1.3.0.158\r\n\xB0\xE6\xB1\xBE 2\r\n\r\n")); // "版本 2" in GBK
     EXPECT_EQ(ReadServerVersion(folder / L"v.ini"), L"版本 2");
     EXPECT_EQ(ReadServerVersion(folder / L"missing.ini"), L"");
 }

@@ -15,23 +15,25 @@ TEST(CompareVersions, OrdersVersionTextsPartByPart)
         {"1.3.0.158", "1.3.0.158", 0},
         {"1.2.9.999", "1.3.0.1", -1},
         {"1.4", "1.3.0.158", 1},
-        {"1.2", "1.2.0.1", 1},         // a short version repeats its last part: 2 against 0
-        {"1.3", "1.3.3.3", 0},         // ... and so equals a version of repeated parts
-        {"2.0.0.0", "10.0.0.0", -1},   // numbers, not text order
+        {"1.2", "1.2.0.1", 1},       // a short version repeats its last part: 2 against 0
+        {"1.3", "1.3.3.3", 0},       // ... and so equals a version of repeated parts
+        {"2.0.0.0", "10.0.0.0", -1}, // numbers, not text order
         {"01.003.0.158", "1.3.0.158", 0},
         {"1.3.0.159abc", "1.3.0.158", 1}, // decimal prefixes
-        {"", "1.3.0.158", -1},         // an unreadable server version counts as zeros
-        {"1.3.0.158", "", 1},          // and so does an unreadable local one
+        {"", "1.3.0.158", -1},            // an unreadable server version counts as zeros
+        {"1.3.0.158", "", 1},             // and so does an unreadable local one
         {"", "", 0},
         {"abc", "0.0.0.0", 0},
-        {"1..0.1", "1.0.0.1", 0},      // an empty part is 0
+        {"1..0.1", "1.0.0.1", 0},        // an empty part is 0
         {"1.3.0.158.9", "1.3.0.158", 0}, // what follows the fourth part counts by its prefix
         {"1.3.0.99999999999999999999999", "1.3.0.1", 1}, // saturates, no overflow
         {"-1.0.0.0", "0.0.0.0", -1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CompareVersions(c.server, c.local), c.expected) << c.server << " against " << c.local;
-        EXPECT_EQ(CompareVersions(c.local, c.server), -c.expected) << c.local << " against " << c.server;
+        EXPECT_EQ(CompareVersions(c.server, c.local), c.expected)
+            << c.server << " against " << c.local;
+        EXPECT_EQ(CompareVersions(c.local, c.server), -c.expected)
+            << c.local << " against " << c.server;
     }
 }
 

@@ -123,8 +123,9 @@ DevServer::DevServer(const std::wstring& servedRoot, std::initializer_list<const
     }
 
     // Debian's interpreter, isolated from the environment and writing no byte code.
-    std::wstring command = FromUnixPath(ORVANE_PYTHON) + L" -I -B \"" + Widen(ORVANE_DEVSERVER_SCRIPT) +
-                           L"\" --state \"" + Widen(state) + L"\" --root \"" + Widen(root) +
+    std::wstring command = FromUnixPath(ORVANE_PYTHON) + L" -I -B \"" +
+                           Widen(ORVANE_DEVSERVER_SCRIPT) + L"\" --state \"" + Widen(state) +
+                           L"\" --root \"" + Widen(root) +
                            L"\" --lease --lease-wait 30 --max-lifetime 3600";
     bool tls = false;
     for (const char* service : services) {
@@ -132,8 +133,9 @@ DevServer::DevServer(const std::wstring& servedRoot, std::initializer_list<const
         tls = tls || std::string(service).find("_tls") != std::string::npos;
     }
     if (tls)
-        command += L" --tls-cert \"" + Widen(ORVANE_DEVSERVER_TLS_DIR) + L"/localhost.pem\" --tls-key \"" +
-                   Widen(ORVANE_DEVSERVER_TLS_DIR) + L"/localhost.key\"";
+        command += L" --tls-cert \"" + Widen(ORVANE_DEVSERVER_TLS_DIR) +
+                   L"/localhost.pem\" --tls-key \"" + Widen(ORVANE_DEVSERVER_TLS_DIR) +
+                   L"/localhost.key\"";
 
     // A Linux program started from Wine gets no process handle: the state file tells when it is
     // up, the lease connection when it is gone.
@@ -247,8 +249,9 @@ bool DevServer::Control(const std::string& method, const std::string& target,
     SOCKET s = ConnectLoopback(PortOf(m_state, "control"));
     if (s == INVALID_SOCKET)
         return false;
-    const std::string request = method + " " + target + " HTTP/1.0\r\nContent-Length: " +
-                                std::to_string(body.size()) + "\r\n\r\n" + body;
+    const std::string request = method + " " + target +
+                                " HTTP/1.0\r\nContent-Length: " + std::to_string(body.size()) +
+                                "\r\n\r\n" + body;
     bool ok = send(s, request.data(), static_cast<int>(request.size()), 0) ==
               static_cast<int>(request.size());
     std::string response;
@@ -261,5 +264,6 @@ bool DevServer::Control(const std::string& method, const std::string& target,
     if (!ok || split == std::string::npos)
         return false;
     answer = response.substr(split + 4);
-    return response.compare(0, 13, "HTTP/1.0 200 ") == 0 || response.compare(0, 13, "HTTP/1.1 200 ") == 0;
+    return response.compare(0, 13, "HTTP/1.0 200 ") == 0 ||
+           response.compare(0, 13, "HTTP/1.1 200 ") == 0;
 }

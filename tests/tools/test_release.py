@@ -1,6 +1,7 @@
 """The release tool: the files it writes are what the companion and the updater read."""
 
 import hashlib
+import importlib.machinery
 import importlib.util
 import os
 import shutil
@@ -11,9 +12,9 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOOL = os.path.join(HERE, "..", "..", "tools", "release.py")
-spec = importlib.util.spec_from_file_location("release", TOOL)
-release = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(release)
+_loader = importlib.machinery.SourceFileLoader("release", TOOL)
+release = importlib.util.module_from_spec(importlib.util.spec_from_loader("release", _loader))
+_loader.exec_module(release)
 
 BUILT_ORVANE = os.environ.get("ORVANE_BUILT_ORVANE", "")
 VERSION = os.environ.get("ORVANE_VERSION", "")
