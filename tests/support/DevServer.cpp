@@ -77,11 +77,11 @@ std::string UnixPath(const std::wstring& windowsPath)
         GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
     if (!convert)
         return std::string();
-    char* unix = convert(windowsPath.c_str());
-    if (!unix)
+    char* converted = convert(windowsPath.c_str());
+    if (!converted)
         return std::string();
-    std::string path = unix;
-    HeapFree(GetProcessHeap(), 0, unix);
+    std::string path = converted;
+    HeapFree(GetProcessHeap(), 0, converted);
     return path;
 }
 
@@ -156,7 +156,7 @@ DevServer::DevServer(const std::wstring& servedRoot, std::initializer_list<const
     m_state = ReadFileBytes(m_statePath);
     const unsigned leasePort = PortOf(m_state, "lease");
     if (leasePort == 0) {
-        m_error = "the stand-in wrote no state file: " + m_state;
+        m_error = "the stand-in did not start (TLS services need the devserver_tls fixture): " + m_state;
         return;
     }
     m_lease = ConnectLoopback(leasePort);
