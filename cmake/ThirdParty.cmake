@@ -5,6 +5,7 @@ add_library(pugixml STATIC ${ORVANE_PUGIXML_SOURCE}/src/pugixml.cpp)
 target_include_directories(pugixml SYSTEM PUBLIC ${ORVANE_PUGIXML_SOURCE}/src)
 target_compile_definitions(pugixml PUBLIC PUGIXML_NO_EXCEPTIONS)
 
+set(ZLIB_USE_STATIC_LIBS ON) # the programs link statically
 find_package(ZLIB REQUIRED)
 set(_mz ${ORVANE_ZLIB_SOURCE}/contrib/minizip)
 add_library(minizip STATIC ${_mz}/unzip.c ${_mz}/ioapi.c)

@@ -9,7 +9,7 @@ wineserver=/usr/lib/wine/wineserver
 configure_and_build() {
   local name=$1; shift
   local dir="$build/$name"
-  if [ ! -f "$dir/build.ninja" ]; then
+  if [ ! -f "$dir/CMakeCache.txt" ] || [ ! -f "$dir/build.ninja" ]; then
     cmake -S "$repo" -B "$dir" -G Ninja -DORVANE_DEPS="$deps" "$@" >"$build/$name-configure.log" 2>&1 \
       || { cat "$build/$name-configure.log"; return 1; }
   fi
@@ -39,7 +39,7 @@ stop_xvfb() {
 start_wineserver() {
   export WINEPREFIX="$build/x86_64/wineprefix"
   "$build/x86_64/wine-run" cmd /c exit >/dev/null 2>&1 || true   # makes the prefix on first use
-  "$wineserver" -p
+  "$wineserver" -p 2>/dev/null || true   # already running for this prefix is fine
 }
 
 stop_wineserver() {
