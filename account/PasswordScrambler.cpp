@@ -44,17 +44,15 @@ std::string PasswordScrambler::Scramble(std::string_view passwordBytes) const
 
 std::string PasswordScrambler::Unscramble(std::string_view hex) const
 {
+    // Only what Scramble writes decodes: a text with any other digit (lower case included)
+    // gives no password rather than a garbled one.
     std::string data(hex.size() / 2, '\0');
     for (std::size_t i = 0; i < data.size(); ++i) {
-        // A pair with a character that is no digit keeps what was read before it.
-        unsigned value = 0;
-        for (std::size_t j = 0; j < 2; ++j) {
-            const int digit = UpperHexDigit(hex[i * 2 + j]);
-            if (digit < 0)
-                break;
-            value = value * 16 + static_cast<unsigned>(digit);
-        }
-        data[i] = static_cast<char>(value);
+        const int high = UpperHexDigit(hex[i * 2]);
+        const int low = UpperHexDigit(hex[i * 2 + 1]);
+        if (high < 0 || low < 0)
+            return std::string();
+        data[i] = static_cast<char>(high * 16 + low);
     }
     if (!m_cipher.DecryptEcb(data))
         return std::string();

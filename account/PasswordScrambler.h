@@ -16,7 +16,7 @@ class PasswordScrambler {
     // 16 hexadecimal digits per 8-byte block: a 7-byte password gives 16, an 8-byte one 32.
     std::string Scramble(std::string_view passwordBytes) const;
     // The bytes up to the first zero byte of the deciphered text; empty when the text does not
-    // decode to whole blocks. Only 0-9 and A-F count as digits.
+    // decode to whole blocks or holds anything but 0-9 and A-F (an odd last digit is ignored).
     std::string Unscramble(std::string_view hex) const;
 
   private:

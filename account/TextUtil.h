@@ -26,17 +26,20 @@ std::wstring FileCodePageToWide(const std::string& text);
 // Wide to the ANSI code page and back, for callers that need C strings living as long as the
 // holder: every produced buffer is released when the holder ends.
 class AnsiTextHolder {
-public:
+  public:
     const char* ToAnsi(const std::wstring& text);
     const wchar_t* ToWide(const std::string& text);
 
-private:
+  private:
     std::vector<std::unique_ptr<std::string>> m_narrow;
     std::vector<std::unique_ptr<std::wstring>> m_wide;
 };
 
 // Wide to the calling thread's ANSI code page, for paths handed to byte-oriented file functions.
 std::string WideToThreadAnsi(const std::wstring& text);
+// And back, for narrow texts that came in the thread's ANSI code page (the sign-in's account
+// number).
+std::wstring ThreadAnsiToWide(const std::string& text);
 
 // The folder of the running executable, without a trailing backslash.
 std::wstring ProgramFolder();

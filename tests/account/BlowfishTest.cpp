@@ -142,7 +142,8 @@ TEST(PasswordScrambler, UnscramblesOnlyUpperCaseWholeBlocks)
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](char c) { return static_cast<char>(std::tolower(c)); });
     ASSERT_NE(lower, hex);
-    EXPECT_NE(scrambler.Unscramble(lower), "secret1");
+    EXPECT_EQ(scrambler.Unscramble(lower), "");
+    EXPECT_EQ(scrambler.Unscramble("G" + hex.substr(1)), "");
     EXPECT_EQ(scrambler.Unscramble(hex.substr(0, 15)), "");
     EXPECT_EQ(scrambler.Unscramble(""), "");
     // 17 digits: the odd one is ignored.
