@@ -1,7 +1,7 @@
 # Shared by scripts/test and scripts/run. Source it; it defines paths and helpers only.
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ORVANE_BUILD:-$repo/build}
-deps=${ORVANE_DEPS:-$HOME/.cache/orvane-deps}
+deps=${ORVANE_DEPS:-${HOME:-/root}/.cache/orvane-deps}
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 
