@@ -16,6 +16,7 @@ from standin.board import Board  # noqa: E402
 from standin.control import ControlService  # noqa: E402
 from standin.files import FileTreeService  # noqa: E402
 from standin.http import tls_server_context  # noqa: E402
+from standin.portal import AvatarService, PortalSignInService  # noqa: E402
 
 
 def _tls(args):
@@ -36,6 +37,9 @@ SERVICES = {
     "files": lambda board, stop, args: FileTreeService(board, stop, _root(args), "files"),
     "files_tls": lambda board, stop, args: FileTreeService(board, stop, _root(args), "files_tls",
                                                            _tls(args)),
+    "portal_tls": lambda board, stop, args: PortalSignInService(board, stop, _root(args),
+                                                                "portal_tls", _tls(args)),
+    "avatars": lambda board, stop, args: AvatarService(board, stop, _root(args)),
 }
 
 
