@@ -43,13 +43,13 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool& bHandled)
     m_PaintManager.Init(m_hWnd);
     m_PaintManager.AddPreMessageFilter(this);
 
+    // A window that names its skin folder says where all its resources are; one that does not
+    // uses whatever the program set.
     const CDuiString folder = GetSkinFolder();
-    if (!folder.empty())
+    if (!folder.empty()) {
         CPaintManagerUI::SetResourcePath((CPaintManagerUI::GetInstancePath() + folder).c_str());
-    if (GetResourceType() == UILIB_ZIP)
-        CPaintManagerUI::SetResourceZip(GetZIPFileName().c_str());
-    else
-        CPaintManagerUI::SetResourceZip(L"");
+        CPaintManagerUI::SetResourceZip(GetResourceType() == UILIB_ZIP ? GetZIPFileName().c_str() : L"");
+    }
 
     CDialogBuilder builder;
     CControlUI* root = builder.Create(GetSkinFile().c_str(), this, &m_PaintManager);

@@ -19,7 +19,9 @@ public:
     LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
 
 protected:
-    // Folder below the program folder that holds the resources (the skin folder).
+    // Folder below the program folder that holds the resources (the skin folder). When it is
+    // given, the window sets the process's resource path and archive (GetResourceType,
+    // GetZIPFileName) before loading its layout; when empty it leaves them as they are.
     virtual CDuiString GetSkinFolder() { return L""; }
     virtual CDuiString GetSkinFile() = 0;
     virtual UILIB_RESOURCETYPE GetResourceType() const { return UILIB_FILE; }
