@@ -35,6 +35,12 @@ ManagerList& Managers()
     return list;
 }
 
+int CALLBACK NoteFontFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM data)
+{
+    *reinterpret_cast<bool*>(data) = true;
+    return 0;
+}
+
 bool FaceInstalled(const std::wstring& face)
 {
     static std::mutex lock;
@@ -48,13 +54,7 @@ bool FaceInstalled(const std::wstring& face)
     lstrcpynW(wanted.lfFaceName, face.c_str(), LF_FACESIZE);
     bool present = false;
     HDC dc = GetDC(nullptr);
-    EnumFontFamiliesExW(
-        dc, &wanted,
-        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM data) -> int {
-            *reinterpret_cast<bool*>(data) = true;
-            return 0;
-        },
-        reinterpret_cast<LPARAM>(&present), 0);
+    EnumFontFamiliesExW(dc, &wanted, NoteFontFound, reinterpret_cast<LPARAM>(&present), 0);
     ReleaseDC(nullptr, dc);
     known[face] = present;
     return present;

@@ -182,3 +182,43 @@ TEST(Edit, TypingSendsTextChangedButCodeDoesNot)
     EXPECT_EQ(pass, window.Manager().GetFocus());
     DestroyWindow(window.GetHWND());
 }
+
+namespace {
+int VisibleTopWindowsOfThisProcess()
+{
+    struct Count {
+        int windows = 0;
+    } count;
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            if (process == GetCurrentProcessId() && IsWindowVisible(window))
+                ++reinterpret_cast<Count*>(data)->windows;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count.windows;
+}
+} // namespace
+
+// Under Wine without its browser engine the page stays blank: no prompt, no failure.
+TEST(WebBrowser, NavigatesOrStaysBlankWithoutAnyPrompt)
+{
+    TestWindow window(LR"(<Window size="300,200"><VerticalLayout><WebBrowser name="web" homepage="about:blank"/></VerticalLayout></Window>)");
+    ASSERT_TRUE(window.CreateShown());
+    const int windowsBefore = VisibleTopWindowsOfThisProcess();
+    auto* web = window.Find<CWebBrowserUI>(L"web");
+    ASSERT_NE(nullptr, web);
+    CWebBrowserEventHandler defaults;
+    web->SetWebBrowserEventHandler(&defaults);
+    web->NavigateUrl(L"about:blank");
+    web->Refresh();
+    web->NavigateUrl(L"http://127.0.0.1:9/never");
+    PumpUntil([] { return false; }, 500);
+    EXPECT_EQ(L"http://127.0.0.1:9/never", web->GetUrl());
+    EXPECT_EQ(windowsBefore, VisibleTopWindowsOfThisProcess());
+    web->SetWebBrowserEventHandler(nullptr);
+    DestroyWindow(window.GetHWND());
+    PumpPending();
+}
