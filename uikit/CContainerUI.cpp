@@ -12,7 +12,8 @@
 CContainerUI::CContainerUI() = default;
 
 CContainerUI::CContainerUI(const CContainerUI& other)
-    : CControlUI(other), m_rcInset(other.m_rcInset), m_iChildPadding(other.m_iChildPadding)
+    : CControlUI(other), m_rcInset(other.m_rcInset), m_iChildPadding(other.m_iChildPadding),
+      m_sVerticalScrollStyle(other.m_sVerticalScrollStyle), m_sHorizontalScrollStyle(other.m_sHorizontalScrollStyle)
 {
     for (CControlUI* item : other.m_items) {
         CControlUI* copy = item->Clone();
@@ -263,9 +264,26 @@ void CContainerUI::EnableScrollBar(bool bEnableVertical, bool bEnableHorizontal)
     NeedUpdate();
 }
 
+void CContainerUI::StyleScrollBars()
+{
+    if (!m_pManager)
+        return;
+    if (m_pVerticalScrollBar) {
+        m_pVerticalScrollBar->ApplyAttributeList(m_pManager->GetDefaultAttributeList(L"VScrollBar"));
+        m_pVerticalScrollBar->ApplyAttributeList(m_sVerticalScrollStyle.c_str());
+    }
+    if (m_pHorizontalScrollBar) {
+        m_pHorizontalScrollBar->ApplyAttributeList(m_pManager->GetDefaultAttributeList(L"HScrollBar"));
+        m_pHorizontalScrollBar->ApplyAttributeList(m_sHorizontalScrollStyle.c_str());
+    }
+}
+
 void CContainerUI::SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit)
 {
+    const bool joined = pManager && pManager != m_pManager;
     CControlUI::SetManager(pManager, pParent, bInit);
+    if (joined)
+        StyleScrollBars();
     for (CControlUI* item : m_items)
         item->SetManager(pManager, this, bInit);
     if (m_pVerticalScrollBar)
@@ -488,9 +506,11 @@ void CContainerUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
     else if (name == L"hscrollbar" && ParseAttributeBool(pstrValue, flag))
         EnableScrollBar(m_pVerticalScrollBar != nullptr, flag);
     else if (name == L"vscrollbarstyle") {
+        m_sVerticalScrollStyle = pstrValue;
         EnableScrollBar(true, m_pHorizontalScrollBar != nullptr);
         m_pVerticalScrollBar->ApplyAttributeList(pstrValue);
     } else if (name == L"hscrollbarstyle") {
+        m_sHorizontalScrollStyle = pstrValue;
         EnableScrollBar(m_pVerticalScrollBar != nullptr, true);
         m_pHorizontalScrollBar->ApplyAttributeList(pstrValue);
     } else

@@ -84,4 +84,11 @@ protected:
     std::unique_ptr<CScrollBarUI> m_pHorizontalScrollBar;
     // Set while the container lays itself out again because a scroll bar appeared.
     bool m_bScrollProcess = false;
+
+private:
+    // Bars made before the container had a window get the window's defaults when it gets one,
+    // then their own style again.
+    void StyleScrollBars();
+    CDuiString m_sVerticalScrollStyle;
+    CDuiString m_sHorizontalScrollStyle;
 };

@@ -66,7 +66,7 @@ void CEditUI::DoInit()
         style |= ES_PASSWORD;
     if (m_bReadOnly)
         style |= ES_READONLY;
-    m_hEdit = CreateWindowExW(0, L"EDIT", m_sText.c_str(), style, 0, 0, 0, 0, m_pManager->GetPaintWindow(), nullptr,
+    m_hEdit = CreateWindowExW(WS_EX_NOPARENTNOTIFY, L"EDIT", m_sText.c_str(), style, 0, 0, 0, 0, m_pManager->GetPaintWindow(), nullptr,
                               CPaintManagerUI::GetInstance(), nullptr);
     if (!m_hEdit)
         return;

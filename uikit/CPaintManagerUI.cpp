@@ -83,14 +83,6 @@ HFONT MakeFont(const std::wstring& face, int size, bool bold, bool underline, bo
                        ChooseFace(face).c_str());
 }
 
-bool IsAncestorOrSelf(HWND ancestor, HWND window)
-{
-    for (HWND w = window; w; w = GetParent(w))
-        if (w == ancestor)
-            return true;
-    return false;
-}
-
 // The largest window we keep an off-screen picture for; beyond it painting goes straight to the
 // window (slower, but no huge allocation for an absurd size).
 constexpr int kMaxBufferSide = 16384;
@@ -159,11 +151,16 @@ bool CPaintManagerUI::TranslateMessage(const LPMSG pMsg)
         std::lock_guard<std::mutex> guard(Managers().lock);
         managers = Managers().managers;
     }
-    for (CPaintManagerUI* manager : managers) {
-        if (!manager->m_hWnd || !IsAncestorOrSelf(manager->m_hWnd, pMsg->hwnd))
-            continue;
-        LRESULT result = 0;
-        return manager->PreMessageHandler(pMsg->message, pMsg->wParam, pMsg->lParam, result);
+    // The window itself, else the top-level window it is a child of (an edit's window); never an
+    // owner: a modal box's keys are its own, not its owner's.
+    const HWND root = GetAncestor(pMsg->hwnd, GA_ROOT);
+    for (HWND target : {pMsg->hwnd, root}) {
+        for (CPaintManagerUI* manager : managers) {
+            if (manager->m_hWnd && manager->m_hWnd == target) {
+                LRESULT result = 0;
+                return manager->PreMessageHandler(pMsg->message, pMsg->wParam, pMsg->lParam, result);
+            }
+        }
     }
     return false;
 }

@@ -11,6 +11,11 @@ struct CWindowWnd::ModalState {
 
 CWindowWnd::~CWindowWnd()
 {
+    DetachAndDestroy();
+}
+
+void CWindowWnd::DetachAndDestroy()
+{
     if (m_hWnd && IsWindow(m_hWnd)) {
         // Detach first: the window's remaining messages must not reach a half-destroyed object.
         HWND window = m_hWnd;
@@ -22,8 +27,10 @@ CWindowWnd::~CWindowWnd()
         EnableWindow(m_modal->owner, TRUE);
         m_modal->disabledOwner = false;
     }
-    if (m_modal)
+    if (m_modal) {
         m_modal->ended = true;
+        m_modal = nullptr;
+    }
 }
 
 bool CWindowWnd::RegisterWindowClass()

@@ -46,6 +46,9 @@ protected:
     // The window procedure of this object; the default handling is DefWindowProc.
     virtual LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
     virtual void OnFinalMessage(HWND hWnd) {}
+    // Destroys a window that still exists without routing its last messages to this object (for
+    // destructors: derived parts may already be gone). OnFinalMessage does not run.
+    void DetachAndDestroy();
 
     HWND m_hWnd = nullptr;
 

@@ -16,7 +16,9 @@ constexpr int kFallbackHeight = 200;
 
 WindowImplBase::~WindowImplBase()
 {
-    // The paint manager (a member) goes after this; filters and notifiers point at this object.
+    // The window must go before the paint manager (a member) does: its children's last messages
+    // would otherwise reach a paint manager half torn down.
+    DetachAndDestroy();
     m_PaintManager.RemovePreMessageFilter(this);
     m_PaintManager.RemoveNotifier(this);
 }

@@ -302,3 +302,28 @@ TEST(Timers, ControlTimersReachTheirControlUntilKilled)
     PumpUntil([] { return false; }, 100);
     DestroyWindow(window.GetHWND());
 }
+
+TEST(Builder, DefaultAttributesComeFirstAndReachScrollBars)
+{
+    TestWindow window(LR"(<Window size="200,200">
+        <Default name="VScrollBar" value="width=&quot;12&quot; showbutton1=&quot;false&quot;"/>
+        <Default name="Label" value="textcolor=&quot;#FF112233&quot; height=&quot;20&quot;"/>
+        <HorizontalLayout>
+          <VerticalLayout name="plain" vscrollbar="true"/>
+          <VerticalLayout name="styled" vscrollbarstyle="width=&quot;10&quot;"/>
+          <Label name="own" textcolor="#FF445566"/>
+        </HorizontalLayout></Window>)");
+    ASSERT_TRUE(window.CreateShown());
+    auto* plain = window.Find<CContainerUI>(L"plain");
+    auto* styled = window.Find<CContainerUI>(L"styled");
+    ASSERT_NE(nullptr, plain->GetVerticalScrollBar());
+    ASSERT_NE(nullptr, styled->GetVerticalScrollBar());
+    EXPECT_EQ(12, plain->GetVerticalScrollBar()->GetFixedWidth());
+    EXPECT_FALSE(plain->GetVerticalScrollBar()->GetShowButton1());
+    EXPECT_EQ(10, styled->GetVerticalScrollBar()->GetFixedWidth());
+    EXPECT_FALSE(styled->GetVerticalScrollBar()->GetShowButton1());
+    auto* own = window.Find<CLabelUI>(L"own");
+    EXPECT_EQ(0xFF445566u, own->GetTextColor());
+    EXPECT_EQ(20, own->GetFixedHeight());
+    DestroyWindow(window.GetHWND());
+}

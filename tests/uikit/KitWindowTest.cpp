@@ -55,7 +55,9 @@ TEST(Window, FinalMessageComesAfterTheWindowIsGone)
 
 TEST(Window, DeletingTheObjectFirstDestroysItsWindow)
 {
-    auto* window = new TestWindow(kSimpleLayout);
+    // With a native edit inside: its last messages must not reach the half-deleted object.
+    auto* window = new TestWindow(LR"(<Window size="200,100"><VerticalLayout><Edit name="e" height="30"/>
+        <Button name="b" height="30"/></VerticalLayout></Window>)");
     ASSERT_TRUE(window->CreateShown());
     const HWND hwnd = window->GetHWND();
     bool finalRan = false;
@@ -132,6 +134,19 @@ TEST(Window, ModalClosedBySystemCommandReturnsCancelAndFreesItsOwner)
     ScriptedWindow box([](ScriptedWindow& self) { self.PostMessageW(WM_SYSCOMMAND, SC_CLOSE, 0); });
     ASSERT_TRUE(box.Create(main.GetHWND(), L"box", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 200, 100));
     EXPECT_EQ(static_cast<UINT>(IDCANCEL), box.ShowModal());
+    EXPECT_TRUE(IsWindowEnabled(main.GetHWND()));
+    DestroyWindow(main.GetHWND());
+}
+
+TEST(Window, EscapeInAModalBoxClosesTheBoxNotItsOwner)
+{
+    TestWindow main(kSimpleLayout);
+    ASSERT_TRUE(main.CreateShown());
+    ScriptedWindow box([](ScriptedWindow& self) { self.PostMessageW(WM_KEYDOWN, VK_ESCAPE, 0); });
+    ASSERT_TRUE(box.Create(main.GetHWND(), L"box", WS_POPUP, 0, 0, 0, 200, 100));
+    EXPECT_EQ(static_cast<UINT>(IDCANCEL), box.ShowModal());
+    PumpPending();
+    EXPECT_TRUE(IsWindow(main.GetHWND()));
     EXPECT_TRUE(IsWindowEnabled(main.GetHWND()));
     DestroyWindow(main.GetHWND());
 }
