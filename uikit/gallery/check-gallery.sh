@@ -83,7 +83,7 @@ expect_colour "thumb drawn from its image" "$work/scrolled.png" $((sr - 5)) $((s
 
 if [ -n "$docs" ]; then
   mkdir -p "$docs"
-  /usr/bin/convert "$work/hover.png" -crop 1530x740+0+0 +repage "$docs/gallery.png"
+  /usr/bin/convert "$work/hover.png" -crop 1570x770+0+0 +repage "$docs/gallery.png"
   /usr/bin/convert "$work/hover.png" -crop 400x280+770+0 +repage "$docs/gallery-button-hover.png"
   /usr/bin/convert "$work/scrolled.png" -crop 400x280+380+270 +repage "$docs/gallery-list-scrolled.png"
 fi
