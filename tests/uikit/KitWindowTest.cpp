@@ -176,3 +176,31 @@ TEST(Window, CaptionAreaDragsExceptOverButtons)
     EXPECT_EQ(HTCLIENT, hit(20, 100));
     DestroyWindow(window.GetHWND());
 }
+
+TEST(Window, LayoutSettingsShapeTheWindow)
+{
+    TestWindow window(LR"(<Window size="240,160" roundcorner="8,8" alpha="195" caption="0,0,0,30" mininfo="100,80">
+        <VerticalLayout bkcolor="#FF202020"/></Window>)");
+    ASSERT_TRUE(window.CreateShown());
+    RECT client;
+    GetClientRect(window.GetHWND(), &client);
+    EXPECT_EQ(240, client.right);
+    EXPECT_EQ(160, client.bottom);
+    // Rounded corners: the window's region leaves out the very corner.
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(ERROR, GetWindowRgn(window.GetHWND(), region));
+    EXPECT_FALSE(PtInRegion(region, 0, 0));
+    EXPECT_TRUE(PtInRegion(region, 120, 80));
+    DeleteObject(region);
+    // Constant opacity through a layered window.
+    EXPECT_NE(0, GetWindowLongPtrW(window.GetHWND(), GWL_EXSTYLE) & WS_EX_LAYERED);
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(window.GetHWND(), nullptr, &alpha, &flags));
+    EXPECT_EQ(195, alpha);
+    EXPECT_NE(0u, flags & LWA_ALPHA);
+    MINMAXINFO info = {};
+    SendMessageW(window.GetHWND(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(100, info.ptMinTrackSize.x);
+    DestroyWindow(window.GetHWND());
+}
