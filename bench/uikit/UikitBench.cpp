@@ -33,7 +33,8 @@ SIZE_T PrivateBytes()
 {
     PROCESS_MEMORY_COUNTERS_EX counters = {};
     counters.cb = sizeof counters;
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                         sizeof counters);
     // Wine reports private bytes only as the page-file usage; Windows reports both alike.
     return std::max(counters.PrivateUsage, counters.PagefileUsage);
 }
@@ -58,7 +59,9 @@ std::wstring Layout()
     for (int row = 0; row < kRows; ++row) {
         xml += L"<HorizontalLayout height=\"28\">";
         for (int column = 0; column < kColumns - 1; ++column) {
-            const wchar_t* kind = column % 3 == 0 ? L"Button" : column % 3 == 1 ? L"Label" : L"CheckBox";
+            const wchar_t* kind = column % 3 == 0   ? L"Button"
+                                  : column % 3 == 1 ? L"Label"
+                                                    : L"CheckBox";
             xml += std::wstring(L"<") + kind + L" width=\"100\" text=\"" + CellText(row, column) +
                    L"\" bkcolor=\"#FFE8EEF4\" padding=\"1,1,1,1\"/>";
         }
@@ -68,14 +71,14 @@ std::wstring Layout()
 }
 
 class BenchWindow : public WindowImplBase {
-public:
+  public:
     explicit BenchWindow(const std::wstring& layout) : m_layout(layout) {}
 
-protected:
+  protected:
     LPCTSTR GetWindowClassName() const override { return L"OrvaneBench"; }
     CDuiString GetSkinFile() override { return m_layout; }
 
-private:
+  private:
     std::wstring m_layout;
 };
 
@@ -93,7 +96,8 @@ Sample KitRound(const std::wstring& layout)
     window->Create(nullptr, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 0, 0, 0);
     UpdateWindow(window->GetHWND());
     const double elapsed = Now() - start;
-    const double kilobytes = (static_cast<double>(PrivateBytes()) - static_cast<double>(before)) / 1024.0;
+    const double kilobytes =
+        (static_cast<double>(PrivateBytes()) - static_cast<double>(before)) / 1024.0;
     DestroyWindow(window->GetHWND());
     delete window;
     Pump();
@@ -109,24 +113,28 @@ Sample PlainRound()
 {
     const SIZE_T before = PrivateBytes();
     const double start = Now();
-    HWND parent = CreateWindowExW(0, L"OrvaneBenchPlain", L"bench", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1000,
-                                  900, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    HFONT font = CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, L"微软雅黑");
+    HWND parent =
+        CreateWindowExW(0, L"OrvaneBenchPlain", L"bench", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
+                        0, 0, 1000, 900, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HFONT font = CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
+                             DEFAULT_PITCH, L"微软雅黑");
     for (int row = 0; row < kRows; ++row) {
-        HWND line = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, row * 28, 1000, 28, parent, nullptr,
-                                    nullptr, nullptr);
+        HWND line = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, row * 28, 1000, 28,
+                                    parent, nullptr, nullptr, nullptr);
         for (int column = 0; column < kColumns - 1; ++column) {
             const wchar_t* kind = column % 3 == 1 ? L"STATIC" : L"BUTTON";
             const DWORD style = WS_CHILD | WS_VISIBLE | (column % 3 == 2 ? BS_AUTOCHECKBOX : 0);
-            HWND child = CreateWindowExW(0, kind, CellText(row, column).c_str(), style, 1 + column * 100, 1, 98, 26, line,
-                                         nullptr, nullptr, nullptr);
+            HWND child =
+                CreateWindowExW(0, kind, CellText(row, column).c_str(), style, 1 + column * 100, 1,
+                                98, 26, line, nullptr, nullptr, nullptr);
             SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         }
     }
     RedrawWindow(parent, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     const double elapsed = Now() - start;
-    const double kilobytes = (static_cast<double>(PrivateBytes()) - static_cast<double>(before)) / 1024.0;
+    const double kilobytes =
+        (static_cast<double>(PrivateBytes()) - static_cast<double>(before)) / 1024.0;
     DestroyWindow(parent);
     DeleteObject(font);
     Pump();
@@ -135,9 +143,11 @@ Sample PlainRound()
 
 Sample Median(std::vector<Sample> samples)
 {
-    std::sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.milliseconds < b.milliseconds; });
+    std::sort(samples.begin(), samples.end(),
+              [](const Sample& a, const Sample& b) { return a.milliseconds < b.milliseconds; });
     Sample middle = samples[samples.size() / 2];
-    std::sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.kilobytes < b.kilobytes; });
+    std::sort(samples.begin(), samples.end(),
+              [](const Sample& a, const Sample& b) { return a.kilobytes < b.kilobytes; });
     middle.kilobytes = samples[samples.size() / 2].kilobytes;
     return middle;
 }
@@ -163,7 +173,8 @@ int main()
         win32.push_back(PlainRound());
     }
     const Sample k = Median(kit), w = Median(win32);
-    std::printf("300 controls, median of %d rounds (build + create + first paint; private memory kept while shown)\n",
+    std::printf("300 controls, median of %d rounds (build + create + first paint; private memory "
+                "kept while shown)\n",
                 kRounds);
     std::printf("%-28s %10s %12s\n", "variant", "ms", "memory KiB");
     std::printf("%-28s %10.1f %12.0f\n", "kit window (1 HWND)", k.milliseconds, k.kilobytes);

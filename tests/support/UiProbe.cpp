@@ -5,7 +5,8 @@
 namespace {
 
 // MinGW's import library exports IID_IAccessible as a thunk, not as the GUID itself.
-const IID kIidAccessible = {0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+const IID kIidAccessible = {
+    0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 
 VARIANT Child(long id)
 {
@@ -53,7 +54,8 @@ bool UiControlInfo::Checked() const
     return (state & STATE_SYSTEM_CHECKED) != 0;
 }
 
-HWND UiProbe::FindTopWindow(const std::wstring& title, const std::wstring& className, unsigned timeoutMs)
+HWND UiProbe::FindTopWindow(const std::wstring& title, const std::wstring& className,
+                            unsigned timeoutMs)
 {
     const DWORD start = GetTickCount();
     for (;;) {
@@ -69,7 +71,8 @@ HWND UiProbe::FindTopWindow(const std::wstring& title, const std::wstring& class
 UiProbe::UiProbe(HWND window) : m_window(window)
 {
     IAccessible* accessible = nullptr;
-    if (window && SUCCEEDED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), kIidAccessible,
+    if (window && SUCCEEDED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
+                                                       kIidAccessible,
                                                        reinterpret_cast<void**>(&accessible))))
         m_accessible = accessible;
 }

@@ -27,7 +27,7 @@ struct UiControlInfo {
 };
 
 class UiProbe {
-public:
+  public:
     // The first visible top-level window whose title is `title` (and class `className` when not
     // empty), waiting up to `timeoutMs`; null when none appears.
     static HWND FindTopWindow(const std::wstring& title, const std::wstring& className = L"",
@@ -55,7 +55,7 @@ public:
     // Waits until the named control exists and is visible.
     bool WaitForVisible(const std::wstring& name, unsigned timeoutMs = 10000);
 
-private:
+  private:
     bool Read(long id, UiControlInfo& info);
 
     HWND m_window;

@@ -11,7 +11,7 @@ constexpr UINT kStart = WM_APP + 77;
 
 // A window that runs `script` once its modal loop is running.
 class ScriptedWindow : public TestWindow {
-public:
+  public:
     explicit ScriptedWindow(std::function<void(ScriptedWindow&)> script)
         : TestWindow(kSimpleLayout), m_script(std::move(script))
     {
@@ -24,7 +24,7 @@ public:
         };
     }
 
-private:
+  private:
     std::function<void(ScriptedWindow&)> m_script;
 };
 
@@ -56,7 +56,8 @@ TEST(Window, FinalMessageComesAfterTheWindowIsGone)
 TEST(Window, DeletingTheObjectFirstDestroysItsWindow)
 {
     // With a native edit inside: its last messages must not reach the half-deleted object.
-    auto* window = new TestWindow(LR"(<Window size="200,100"><VerticalLayout><Edit name="e" height="30"/>
+    auto* window =
+        new TestWindow(LR"(<Window size="200,100"><VerticalLayout><Edit name="e" height="30"/>
         <Button name="b" height="30"/></VerticalLayout></Window>)");
     ASSERT_TRUE(window->CreateShown());
     const HWND hwnd = window->GetHWND();
@@ -132,7 +133,8 @@ TEST(Window, ModalClosedBySystemCommandReturnsCancelAndFreesItsOwner)
     TestWindow main(kSimpleLayout);
     ASSERT_TRUE(main.CreateShown());
     ScriptedWindow box([](ScriptedWindow& self) { self.PostMessageW(WM_SYSCOMMAND, SC_CLOSE, 0); });
-    ASSERT_TRUE(box.Create(main.GetHWND(), L"box", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 200, 100));
+    ASSERT_TRUE(
+        box.Create(main.GetHWND(), L"box", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 200, 100));
     EXPECT_EQ(static_cast<UINT>(IDCANCEL), box.ShowModal());
     EXPECT_TRUE(IsWindowEnabled(main.GetHWND()));
     DestroyWindow(main.GetHWND());
@@ -169,7 +171,8 @@ TEST(Window, CaptionAreaDragsExceptOverButtons)
     RECT rect;
     GetWindowRect(window.GetHWND(), &rect);
     auto hit = [&](int x, int y) {
-        return SendMessageW(window.GetHWND(), WM_NCHITTEST, 0, MAKELPARAM(rect.left + x, rect.top + y));
+        return SendMessageW(window.GetHWND(), WM_NCHITTEST, 0,
+                            MAKELPARAM(rect.left + x, rect.top + y));
     };
     EXPECT_EQ(HTCAPTION, hit(20, 20));
     EXPECT_EQ(HTCLIENT, hit(280, 20)); // the button
@@ -179,7 +182,8 @@ TEST(Window, CaptionAreaDragsExceptOverButtons)
 
 TEST(Window, LayoutSettingsShapeTheWindow)
 {
-    TestWindow window(LR"(<Window size="240,160" roundcorner="8,8" alpha="195" caption="0,0,0,30" mininfo="100,80">
+    TestWindow window(
+        LR"(<Window size="240,160" roundcorner="8,8" alpha="195" caption="0,0,0,30" mininfo="100,80">
         <VerticalLayout bkcolor="#FF202020"/></Window>)");
     ASSERT_TRUE(window.CreateShown());
     RECT client;

@@ -11,7 +11,7 @@
 namespace {
 
 class GalleryProcess {
-public:
+  public:
     GalleryProcess()
     {
         const std::wstring exe = TestProgramFolder() + L"\\Gallery.exe";
@@ -31,14 +31,17 @@ public:
         CloseHandle(m_process.hProcess);
     }
     bool Started() const { return m_process.hProcess != nullptr; }
-    bool EndsWithin(DWORD ms) const { return WaitForSingleObject(m_process.hProcess, ms) == WAIT_OBJECT_0; }
+    bool EndsWithin(DWORD ms) const
+    {
+        return WaitForSingleObject(m_process.hProcess, ms) == WAIT_OBJECT_0;
+    }
 
-private:
+  private:
     PROCESS_INFORMATION m_process = {};
 };
 
 class ProbeGallery : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { CoInitialize(nullptr); }
     static void TearDownTestSuite() { CoUninitialize(); }
 
@@ -110,9 +113,9 @@ TEST_F(ProbeGallery, FindsReadsAndClicksControlsOfAnotherProcess)
     }));
 
     // Closing every window ends the gallery.
-    for (const wchar_t* title : {L"Gallery - images", L"Gallery - labels", L"Gallery - buttons", L"Gallery - options",
-                                 L"Gallery - edits", L"Gallery - list", L"Gallery - floats", L"Gallery - items",
-                                 L"Gallery - web"}) {
+    for (const wchar_t* title : {L"Gallery - images", L"Gallery - labels", L"Gallery - buttons",
+                                 L"Gallery - options", L"Gallery - edits", L"Gallery - list",
+                                 L"Gallery - floats", L"Gallery - items", L"Gallery - web"}) {
         UiProbe page(UiProbe::FindTopWindow(title));
         EXPECT_TRUE(page.Click(L"close")) << title[10];
     }

@@ -19,10 +19,11 @@ std::string Utf8(const std::wstring& text)
 {
     if (text.empty())
         return {};
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                           nullptr, 0, nullptr, nullptr);
     std::string result(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &result[0], length, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &result[0], length,
+                        nullptr, nullptr);
     return result;
 }
 
@@ -47,8 +48,9 @@ int Run(int argc, wchar_t** argv)
     }
     if (command == L"list") {
         for (const UiControlInfo& c : probe.Controls())
-            std::printf("%s|%s|%ld|%lx|%ld,%ld,%ld,%ld\n", Utf8(c.name).c_str(), Utf8(c.text).c_str(), c.role,
-                        c.state, c.bounds.left, c.bounds.top, c.bounds.right, c.bounds.bottom);
+            std::printf("%s|%s|%ld|%lx|%ld,%ld,%ld,%ld\n", Utf8(c.name).c_str(),
+                        Utf8(c.text).c_str(), c.role, c.state, c.bounds.left, c.bounds.top,
+                        c.bounds.right, c.bounds.bottom);
         return 0;
     }
     if (argc < 4)
@@ -60,7 +62,8 @@ int Run(int argc, wchar_t** argv)
             return 1;
         UiControlInfo info;
         probe.Find(argv[3], info);
-        std::printf("%ld %ld %ld %ld\n", info.bounds.left, info.bounds.top, info.bounds.right, info.bounds.bottom);
+        std::printf("%ld %ld %ld %ld\n", info.bounds.left, info.bounds.top, info.bounds.right,
+                    info.bounds.bottom);
         return 0;
     }
     return 2;

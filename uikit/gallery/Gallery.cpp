@@ -11,10 +11,10 @@ namespace {
 int g_openWindows = 0;
 
 class GalleryWindow : public WindowImplBase {
-public:
+  public:
     explicit GalleryWindow(std::wstring layout) : m_layout(std::move(layout)) {}
 
-protected:
+  protected:
     LPCTSTR GetWindowClassName() const override { return L"OrvaneGallery"; }
     CDuiString GetSkinFile() override { return m_layout; }
 
@@ -36,7 +36,7 @@ protected:
         delete this;
     }
 
-private:
+  private:
     std::wstring m_layout;
 };
 
@@ -46,9 +46,11 @@ struct Page {
 };
 
 const Page kPages[] = {
-    {L"images.xml", L"Gallery - images"},   {L"labels.xml", L"Gallery - labels"}, {L"buttons.xml", L"Gallery - buttons"},
-    {L"options.xml", L"Gallery - options"}, {L"edits.xml", L"Gallery - edits"},   {L"list.xml", L"Gallery - list"},
-    {L"floats.xml", L"Gallery - floats"},   {L"items.xml", L"Gallery - items"},   {L"web.xml", L"Gallery - web"},
+    {L"images.xml", L"Gallery - images"},   {L"labels.xml", L"Gallery - labels"},
+    {L"buttons.xml", L"Gallery - buttons"}, {L"options.xml", L"Gallery - options"},
+    {L"edits.xml", L"Gallery - edits"},     {L"list.xml", L"Gallery - list"},
+    {L"floats.xml", L"Gallery - floats"},   {L"items.xml", L"Gallery - items"},
+    {L"web.xml", L"Gallery - web"},
 };
 
 } // namespace
