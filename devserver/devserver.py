@@ -62,6 +62,8 @@ def parse_arguments(argv):
                              "holds it open for its life, so a crash cannot leave a server behind)")
     parser.add_argument("--lease-wait", type=float, default=30,
                         help="with --lease: seconds to wait for the lease connection (default 30)")
+    parser.add_argument("--watch-pid", type=int,
+                        help="end when the process with this id has ended (for scripts: $$)")
     parser.add_argument("--max-lifetime", type=float, default=0,
                         help="end after this many seconds whatever happens (0: no limit)")
     return parser.parse_args(argv)
@@ -85,6 +87,16 @@ def hold_lease(listener, stop_event, wait_seconds):
             except OSError:
                 break
     stop_event.set()
+
+
+def process_alive(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except PermissionError:
+        pass
+    return True
 
 
 def write_state(path, document):
@@ -120,6 +132,8 @@ def main(argv=None):
     try:
         while not stop_event.wait(0.25):
             if deadline is not None and time.monotonic() > deadline:
+                break
+            if args.watch_pid is not None and not process_alive(args.watch_pid):
                 break
     finally:
         stop_event.set()  # releases stalled answers

@@ -51,3 +51,28 @@ start_wineserver() {
 stop_wineserver() {
   if [ -n "${WINEPREFIX:-}" ]; then "$wineserver" -k 2>/dev/null || true; fi
 }
+
+# start_devserver ROOT [SERVICE...]: starts the stand-in servers (devserver/devserver.py) over the
+# folder ROOT with the given services (default: files) on 127.0.0.1. They end when this script's
+# shell ends. Sets devserver_state (the state file) and devserver_url (the "files" service,
+# "http://127.0.0.1:PORT", no trailing slash).
+devserver_state=
+devserver_url=
+start_devserver() {
+  local root=$1; shift
+  local services=() name
+  for name in "${@:-files}"; do services+=(--service "$name"); done
+  mkdir -p "$root"
+  devserver_state=$(mktemp -u "${TMPDIR:-/tmp}/orvane-devserver.XXXXXX.json")
+  /usr/bin/python3 -I -B "$repo/devserver/devserver.py" --state "$devserver_state" --root "$root" \
+    --watch-pid $$ "${services[@]}" >"$build/devserver.log" 2>&1 &
+  for _ in $(seq 500); do [ -f "$devserver_state" ] && break; sleep 0.01; done
+  [ -f "$devserver_state" ] || { echo "the stand-in servers did not start: $build/devserver.log" >&2; return 1; }
+  devserver_url="http://127.0.0.1:$(devserver_port files)"
+}
+
+# devserver_port SERVICE: the port of one service of the running stand-in servers.
+devserver_port() {
+  /usr/bin/python3 -I -c 'import json, sys; print(json.load(open(sys.argv[1]))["services"][sys.argv[2]]["port"])' \
+    "$devserver_state" "$1"
+}

@@ -22,31 +22,31 @@ FAULT_KEYS = {
 class Fault:
     """One rule for one (service, path): how to answer, or how to spoil the answer."""
 
-    def __init__(self, spec=None):
-        spec = dict(spec or {})
-        unknown = set(spec) - FAULT_KEYS
+    def __init__(self, rule=None):
+        rule = dict(rule or {})
+        unknown = set(rule) - FAULT_KEYS
         if unknown:
             raise ValueError("unknown fault keys: " + ", ".join(sorted(unknown)))
-        self.status = _optional_int(spec, "status")
+        self.status = _optional_int(rule, "status")
         self.body = None
-        if "body" in spec:
-            self.body = str(spec["body"]).encode("utf-8")
-        if "body_base64" in spec:
-            self.body = base64.b64decode(spec["body_base64"])
-        headers = spec.get("headers", {})
+        if "body" in rule:
+            self.body = str(rule["body"]).encode("utf-8")
+        if "body_base64" in rule:
+            self.body = base64.b64decode(rule["body_base64"])
+        headers = rule.get("headers", {})
         if not isinstance(headers, dict):
             raise ValueError("headers must be an object")
         self.headers = [(str(k), str(v)) for k, v in headers.items()]
-        content_length = spec.get("content_length")
+        content_length = rule.get("content_length")
         if content_length not in (None, "missing") and not isinstance(content_length, int):
             raise ValueError('content_length must be "missing" or an integer')
         self.content_length = content_length
-        self.chunked = bool(spec.get("chunked", False))
-        self.drop_after = _optional_int(spec, "drop_after")
-        self.stall = float(spec.get("stall", 0) or 0)
-        self.stall_after = _optional_int(spec, "stall_after")
-        self.ignore_range = bool(spec.get("ignore_range", False))
-        self.times = _optional_int(spec, "times")
+        self.chunked = bool(rule.get("chunked", False))
+        self.drop_after = _optional_int(rule, "drop_after")
+        self.stall = float(rule.get("stall", 0) or 0)
+        self.stall_after = _optional_int(rule, "stall_after")
+        self.ignore_range = bool(rule.get("ignore_range", False))
+        self.times = _optional_int(rule, "times")
 
     @property
     def replaces_answer(self):
@@ -58,8 +58,8 @@ class Fault:
                 or self.stall_after is not None)
 
 
-def _optional_int(spec, key):
-    value = spec.get(key)
+def _optional_int(rule, key):
+    value = rule.get(key)
     if value is None:
         return None
     if not isinstance(value, int) or isinstance(value, bool):
@@ -76,8 +76,8 @@ class Board:
         self._faults = {}
         self._requests = []
 
-    def set_fault(self, service, path, spec):
-        fault = Fault(spec)
+    def set_fault(self, service, path, rule):
+        fault = Fault(rule)
         with self._lock:
             self._faults[(service, path)] = fault
 

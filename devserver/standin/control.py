@@ -29,12 +29,12 @@ class ControlService(HttpService):
         route = (req.command, url.path)
         try:
             if route == ("POST", "/fault"):
-                spec = json.loads(body or b"{}")
-                service, path = spec.pop("service"), spec.pop("path")
-                if spec.pop("clear", False):
+                rule = json.loads(body or b"{}")
+                service, path = rule.pop("service"), rule.pop("path")
+                if rule.pop("clear", False):
                     self.board.clear_fault(service, path)
                 else:
-                    self.board.set_fault(service, path, spec)
+                    self.board.set_fault(service, path, rule)
                 return self._answer(req, 200, {"ok": True})
             if route == ("POST", "/reset"):
                 self.board.reset()

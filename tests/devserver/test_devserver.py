@@ -282,6 +282,17 @@ class Lifetime(unittest.TestCase):
         process, _ = self.start("--lease", "--lease-wait", "0.2")
         self.assertEqual(process.wait(10), 0)
 
+    def test_ends_when_the_watched_process_has_ended(self):
+        watched = subprocess.Popen(["sleep", "60"])
+        self.addCleanup(lambda: watched.poll() is None and (watched.kill(), watched.wait()))
+        process, _ = self.start("--watch-pid", str(watched.pid))
+        time.sleep(0.6)
+        self.assertIsNone(process.poll())
+        watched.kill()
+        watched.wait()
+        self.assertEqual(process.wait(10), 0)
+        self.assertFalse(os.path.exists(self.state))
+
     def test_stop_request_and_signal(self):
         process, state = self.start()
         connection = http.client.HTTPConnection("127.0.0.1", state["control"]["port"], timeout=10)
