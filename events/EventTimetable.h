@@ -41,6 +41,7 @@ class EventTimetable {
     // the midnight pause of UpdateCountdown.
     void RememberToday();
 
+    const std::filesystem::path& LocalCopy() const { return m_localCopy; }
     const std::vector<EventRecord>& AllEvents() const { return m_allEvents; }
     const std::vector<EventRecord>& ShownEvents() const { return m_shownEvents; }
     const std::vector<std::wstring>& EventNames() const { return m_eventNames; }
