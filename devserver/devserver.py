@@ -18,6 +18,7 @@ from standin.daytime import DaytimeService  # noqa: E402
 from standin.files import FileTreeService  # noqa: E402
 from standin.gameservers import GameServersService  # noqa: E402
 from standin.http import tls_server_context  # noqa: E402
+from standin.portal import AvatarService, PortalSignInService  # noqa: E402
 from standin.stats import StatsService  # noqa: E402
 
 
@@ -42,6 +43,9 @@ SERVICES = {
     "daytime": lambda board, stop, args: DaytimeService(board, stop),
     "stats": lambda board, stop, args: StatsService(board, stop),
     "game_servers": lambda board, stop, args: GameServersService(board, stop, args.root),
+    "portal_tls": lambda board, stop, args: PortalSignInService(board, stop, _root(args),
+                                                                "portal_tls", _tls(args)),
+    "avatars": lambda board, stop, args: AvatarService(board, stop, _root(args)),
 }
 
 
