@@ -1,9 +1,6 @@
 #include "LocalUserInfo.h"
 
-#include <curl/curl.h>
 #include <windows.h>
-
-#include <cstdio>
 
 namespace {
 
@@ -26,15 +23,6 @@ bool EnsureFolder(const std::wstring& folder, bool& existing)
 
 LocalUserInfo::LocalUserInfo(std::wstring programFolder) : m_programFolder(std::move(programFolder))
 {
-    // libcurl counts its initialisations; each owner undoes its own.
-    const CURLcode result = curl_global_init(CURL_GLOBAL_ALL);
-    if (result != CURLE_OK)
-        std::fprintf(stderr, "curl_global_init() failed: %s\n", curl_easy_strerror(result));
-}
-
-LocalUserInfo::~LocalUserInfo()
-{
-    curl_global_cleanup();
 }
 
 bool LocalUserInfo::Initialize(bool& existing)
