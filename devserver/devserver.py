@@ -14,9 +14,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from standin.board import Board  # noqa: E402
 from standin.control import ControlService  # noqa: E402
+from standin.daytime import DaytimeService  # noqa: E402
 from standin.files import FileTreeService  # noqa: E402
+from standin.gameservers import GameServersService  # noqa: E402
 from standin.http import tls_server_context  # noqa: E402
 from standin.portal import AvatarService, PortalSignInService  # noqa: E402
+from standin.stats import StatsService  # noqa: E402
 
 
 def _tls(args):
@@ -37,6 +40,9 @@ SERVICES = {
     "files": lambda board, stop, args: FileTreeService(board, stop, _root(args), "files"),
     "files_tls": lambda board, stop, args: FileTreeService(board, stop, _root(args), "files_tls",
                                                            _tls(args)),
+    "daytime": lambda board, stop, args: DaytimeService(board, stop),
+    "stats": lambda board, stop, args: StatsService(board, stop),
+    "game_servers": lambda board, stop, args: GameServersService(board, stop, args.root),
     "portal_tls": lambda board, stop, args: PortalSignInService(board, stop, _root(args),
                                                                 "portal_tls", _tls(args)),
     "avatars": lambda board, stop, args: AvatarService(board, stop, _root(args)),
