@@ -1,7 +1,7 @@
 # Shared by scripts/test and scripts/run. Source it; it defines paths and helpers only.
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ORVANE_BUILD:-$repo/build}
-deps=${ORVANE_DEPS:-$HOME/.cache/orvane-deps}
+deps=${ORVANE_DEPS:-${HOME:-/root}/.cache/orvane-deps}
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 
@@ -38,8 +38,14 @@ stop_xvfb() {
 # under a second instead of about three.
 start_wineserver() {
   export WINEPREFIX="$build/x86_64/wineprefix"
-  "$build/x86_64/wine-run" cmd /c exit >/dev/null 2>&1 || true   # makes the prefix on first use
-  "$wineserver" -p 2>/dev/null || true   # already running for this prefix is fine
+  "$build/x86_64/wine-run" cmd /c exit </dev/null >/dev/null 2>&1 || true   # makes the prefix on first use
+  # The server of that first start lingers for a few seconds and would refuse a second one.
+  "$wineserver" -k 2>/dev/null || true
+  "$wineserver" -w 2>/dev/null || true
+  "$wineserver" -p
+  # Wine's own background processes (services, devices, desktop) start with the first program
+  # and inherit its output; start them now, detached, so that no test's output pipe is held open.
+  "$build/x86_64/wine-run" cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 stop_wineserver() {
