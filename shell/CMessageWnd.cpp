@@ -2,6 +2,8 @@
 
 #include "CLabelUI.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr DWORD kWhite = 0xFFFFFF;
@@ -29,7 +31,11 @@ HWND CMessageWnd::CreateWithText(HWND owner, LPCTSTR windowName, DWORD style, DW
 void CMessageWnd::InitWindow()
 {
     SetLabel(m_PaintManager, L"header", m_title);
-    SetLabel(m_PaintManager, L"messagebox", m_message);
+    // The program's messages carry tabs as spacing hints, but a label has no tab stops and would
+    // draw each tab as a box; without them the lines start where their spaces put them.
+    std::wstring shown = m_message;
+    shown.erase(std::remove(shown.begin(), shown.end(), L'\t'), shown.end());
+    SetLabel(m_PaintManager, L"messagebox", shown);
     AdjustButtons();
 }
 

@@ -134,6 +134,18 @@ TEST_F(MessageBoxTest, ClosingWithTheKeyboardAnswersZero)
     }
 }
 
+TEST_F(MessageBoxTest, TabsInTheMessageAreNotDrawn)
+{
+    SeenBox seen;
+    WhenShown driver(L"MessageWnd", [&](HWND box) {
+        seen = Look(box);
+        AccessibleProbe(box).Click(L"yesBtn");
+    });
+    ShowMessageBox(L"提示", L"    点击\"确定\"关闭Tavrin\n \t\t\t\t\t\t\t   点击\"取消\"最小化Tavrin到托盘\n", 2);
+    ASSERT_TRUE(seen.probed);
+    EXPECT_EQ(L"    点击\"确定\"关闭Tavrin\n    点击\"取消\"最小化Tavrin到托盘\n", seen.message);
+}
+
 TEST_F(MessageBoxTest, UnknownKindsShowNothing)
 {
     for (int kind : {7, 0, -1, 100}) {
