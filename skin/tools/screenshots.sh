@@ -13,3 +13,13 @@ trap cleanup EXIT
 start_xvfb
 start_wineserver
 "$build/x86_64/wine-run" "$build/x86_64/bin/skin_screenshots.exe" "Z:$(printf '%s' "$out" | tr / '\\')"
+
+# The art at twice its size, as it looks on a 200% display.
+sheet=$(mktemp -d)
+for svg in "$repo"/skin/art/*.svg; do
+  name=$(basename "$svg" .svg)
+  case $name in news_bg|app_icon|暂无1) continue ;; esac
+  rsvg-convert -z 2 -o "$sheet/$name.png" "$svg"
+done
+montage-im6.q16 -background '#14161b' -geometry '+10+10' -tile 6x "$sheet"/*.png "$out/art-200.png"
+rm -rf "$sheet"
