@@ -16,11 +16,11 @@ CButtonUI::CButtonUI()
 
 CButtonUI::CButtonUI(const CButtonUI& other)
     : CLabelUI(other), m_uButtonState(other.m_uButtonState & (UISTATE_DISABLED | UISTATE_SELECTED)),
-      m_sNormalImage(other.m_sNormalImage), m_sHotImage(other.m_sHotImage), m_sPushedImage(other.m_sPushedImage),
-      m_sFocusedImage(other.m_sFocusedImage), m_sDisabledImage(other.m_sDisabledImage),
-      m_sForeImage(other.m_sForeImage), m_dwHotTextColor(other.m_dwHotTextColor),
-      m_dwPushedTextColor(other.m_dwPushedTextColor), m_dwHotBkColor(other.m_dwHotBkColor),
-      m_dwPushedBkColor(other.m_dwPushedBkColor)
+      m_sNormalImage(other.m_sNormalImage), m_sHotImage(other.m_sHotImage),
+      m_sPushedImage(other.m_sPushedImage), m_sFocusedImage(other.m_sFocusedImage),
+      m_sDisabledImage(other.m_sDisabledImage), m_sForeImage(other.m_sForeImage),
+      m_dwHotTextColor(other.m_dwHotTextColor), m_dwPushedTextColor(other.m_dwPushedTextColor),
+      m_dwHotBkColor(other.m_dwHotBkColor), m_dwPushedBkColor(other.m_dwPushedBkColor)
 {
 }
 

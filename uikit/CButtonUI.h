@@ -6,7 +6,7 @@
 #include "CLabelUI.h"
 
 class CButtonUI : public CLabelUI {
-public:
+  public:
     CButtonUI();
     CButtonUI(const CButtonUI& other);
     CControlUI* Clone() const override { return new CButtonUI(*this); }
@@ -44,7 +44,7 @@ public:
     long AccessibleState() const override;
     CDuiString AccessibleDefaultAction() const override;
 
-protected:
+  protected:
     DWORD CurrentTextColor() const override;
 
     UINT m_uButtonState = 0;

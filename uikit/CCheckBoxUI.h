@@ -4,7 +4,7 @@
 
 // An option without a group, read and set as checked or not.
 class CCheckBoxUI : public COptionUI {
-public:
+  public:
     CCheckBoxUI() = default;
     CCheckBoxUI(const CCheckBoxUI& other) = default;
     CControlUI* Clone() const override { return new CCheckBoxUI(*this); }

@@ -12,7 +12,9 @@
 CContainerUI::CContainerUI() = default;
 
 CContainerUI::CContainerUI(const CContainerUI& other)
-    : CControlUI(other), m_rcInset(other.m_rcInset), m_iChildPadding(other.m_iChildPadding)
+    : CControlUI(other), m_rcInset(other.m_rcInset), m_iChildPadding(other.m_iChildPadding),
+      m_sVerticalScrollStyle(other.m_sVerticalScrollStyle),
+      m_sHorizontalScrollStyle(other.m_sHorizontalScrollStyle)
 {
     for (CControlUI* item : other.m_items) {
         CControlUI* copy = item->Clone();
@@ -25,7 +27,8 @@ CContainerUI::CContainerUI(const CContainerUI& other)
         m_pVerticalScrollBar->SetScrollPos(0);
     }
     if (other.m_pHorizontalScrollBar) {
-        m_pHorizontalScrollBar.reset(static_cast<CScrollBarUI*>(other.m_pHorizontalScrollBar->Clone()));
+        m_pHorizontalScrollBar.reset(
+            static_cast<CScrollBarUI*>(other.m_pHorizontalScrollBar->Clone()));
         m_pHorizontalScrollBar->SetOwner(this);
         m_pHorizontalScrollBar->SetScrollPos(0);
     }
@@ -77,7 +80,8 @@ bool CContainerUI::Add(CControlUI* pControl)
 
 bool CContainerUI::AddAt(CControlUI* pControl, int iIndex)
 {
-    if (!pControl || pControl == this || iIndex < 0 || iIndex > GetCount() || GetItemIndex(pControl) >= 0)
+    if (!pControl || pControl == this || iIndex < 0 || iIndex > GetCount() ||
+        GetItemIndex(pControl) >= 0)
         return false;
     m_items.insert(m_items.begin() + iIndex, pControl);
     pControl->SetManager(m_pManager, this, true);
@@ -133,8 +137,8 @@ void CContainerUI::SetChildPadding(int iPadding)
 
 RECT CContainerUI::GetContentRect() const
 {
-    RECT content = {m_rcItem.left + m_rcInset.left, m_rcItem.top + m_rcInset.top, m_rcItem.right - m_rcInset.right,
-                    m_rcItem.bottom - m_rcInset.bottom};
+    RECT content = {m_rcItem.left + m_rcInset.left, m_rcItem.top + m_rcInset.top,
+                    m_rcItem.right - m_rcInset.right, m_rcItem.bottom - m_rcInset.bottom};
     if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
         content.right -= m_pVerticalScrollBar->GetFixedWidth();
     if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
@@ -146,14 +150,22 @@ RECT CContainerUI::GetContentRect() const
 
 SIZE CContainerUI::GetScrollPos() const
 {
-    return SIZE{m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible() ? m_pHorizontalScrollBar->GetScrollPos() : 0,
-                m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible() ? m_pVerticalScrollBar->GetScrollPos() : 0};
+    return SIZE{m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible()
+                    ? m_pHorizontalScrollBar->GetScrollPos()
+                    : 0,
+                m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible()
+                    ? m_pVerticalScrollBar->GetScrollPos()
+                    : 0};
 }
 
 SIZE CContainerUI::GetScrollRange() const
 {
-    return SIZE{m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible() ? m_pHorizontalScrollBar->GetScrollRange() : 0,
-                m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible() ? m_pVerticalScrollBar->GetScrollRange() : 0};
+    return SIZE{m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible()
+                    ? m_pHorizontalScrollBar->GetScrollRange()
+                    : 0,
+                m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible()
+                    ? m_pVerticalScrollBar->GetScrollRange()
+                    : 0};
 }
 
 void CContainerUI::SetScrollPos(SIZE szPos)
@@ -245,7 +257,8 @@ void CContainerUI::EnableScrollBar(bool bEnableVertical, bool bEnableHorizontal)
         m_pVerticalScrollBar->SetVisible(false);
         m_pVerticalScrollBar->SetManager(m_pManager, this, false);
         if (m_pManager)
-            m_pVerticalScrollBar->ApplyAttributeList(m_pManager->GetDefaultAttributeList(L"VScrollBar"));
+            m_pVerticalScrollBar->ApplyAttributeList(
+                m_pManager->GetDefaultAttributeList(L"VScrollBar"));
     } else if (!bEnableVertical && m_pVerticalScrollBar) {
         m_pVerticalScrollBar.reset();
     }
@@ -256,16 +269,36 @@ void CContainerUI::EnableScrollBar(bool bEnableVertical, bool bEnableHorizontal)
         m_pHorizontalScrollBar->SetVisible(false);
         m_pHorizontalScrollBar->SetManager(m_pManager, this, false);
         if (m_pManager)
-            m_pHorizontalScrollBar->ApplyAttributeList(m_pManager->GetDefaultAttributeList(L"HScrollBar"));
+            m_pHorizontalScrollBar->ApplyAttributeList(
+                m_pManager->GetDefaultAttributeList(L"HScrollBar"));
     } else if (!bEnableHorizontal && m_pHorizontalScrollBar) {
         m_pHorizontalScrollBar.reset();
     }
     NeedUpdate();
 }
 
+void CContainerUI::StyleScrollBars()
+{
+    if (!m_pManager)
+        return;
+    if (m_pVerticalScrollBar) {
+        m_pVerticalScrollBar->ApplyAttributeList(
+            m_pManager->GetDefaultAttributeList(L"VScrollBar"));
+        m_pVerticalScrollBar->ApplyAttributeList(m_sVerticalScrollStyle.c_str());
+    }
+    if (m_pHorizontalScrollBar) {
+        m_pHorizontalScrollBar->ApplyAttributeList(
+            m_pManager->GetDefaultAttributeList(L"HScrollBar"));
+        m_pHorizontalScrollBar->ApplyAttributeList(m_sHorizontalScrollStyle.c_str());
+    }
+}
+
 void CContainerUI::SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit)
 {
+    const bool joined = pManager && pManager != m_pManager;
     CControlUI::SetManager(pManager, pParent, bInit);
+    if (joined)
+        StyleScrollBars();
     for (CControlUI* item : m_items)
         item->SetManager(pManager, this, bInit);
     if (m_pVerticalScrollBar)
@@ -308,7 +341,8 @@ void CContainerUI::Place(RECT rc, bool bNeedInvalidate)
         // Overlaying: each child alone in the whole area, at its fixed size when it has one.
         layout.rects.resize(children.size());
         for (std::size_t i = 0; i < children.size(); ++i) {
-            BoxLayoutResult single = LayoutBox(BoxDirection::Vertical, area, rc.left, rc.top, 0, {children[i]}, offset);
+            BoxLayoutResult single =
+                LayoutBox(BoxDirection::Vertical, area, rc.left, rc.top, 0, {children[i]}, offset);
             layout.rects[i] = single.rects[0];
             layout.requiredWidth = std::max(layout.requiredWidth, single.requiredWidth);
             layout.requiredHeight = std::max(layout.requiredHeight, single.requiredHeight);
@@ -327,7 +361,8 @@ void CContainerUI::ProcessScrollBar(RECT rc, int cxRequired, int cyRequired)
         const int view = rc.right - rc.left;
         if (cxRequired > view) {
             const int height = m_pHorizontalScrollBar->GetFixedHeight();
-            m_pHorizontalScrollBar->Place(RECT{rc.left, rc.bottom, rc.right, rc.bottom + height}, false);
+            m_pHorizontalScrollBar->Place(RECT{rc.left, rc.bottom, rc.right, rc.bottom + height},
+                                          false);
             if (!m_pHorizontalScrollBar->IsVisible()) {
                 m_pHorizontalScrollBar->SetVisible(true);
                 m_pHorizontalScrollBar->SetScrollRange(cxRequired - view);
@@ -420,14 +455,16 @@ void CContainerUI::CollectControls(std::vector<CControlUI*>& controls)
 void CContainerUI::DoEvent(TEventUI& event)
 {
     if (event.Type == UIEVENT_SCROLLWHEEL) {
-        if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible() && m_pVerticalScrollBar->IsEnabled()) {
+        if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible() &&
+            m_pVerticalScrollBar->IsEnabled()) {
             if (event.wParam == SB_LINEUP)
                 LineUp();
             else
                 LineDown();
             return;
         }
-        if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible() && m_pHorizontalScrollBar->IsEnabled()) {
+        if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible() &&
+            m_pHorizontalScrollBar->IsEnabled()) {
             if (event.wParam == SB_LINEUP)
                 LineLeft();
             else
@@ -488,9 +525,11 @@ void CContainerUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
     else if (name == L"hscrollbar" && ParseAttributeBool(pstrValue, flag))
         EnableScrollBar(m_pVerticalScrollBar != nullptr, flag);
     else if (name == L"vscrollbarstyle") {
+        m_sVerticalScrollStyle = pstrValue;
         EnableScrollBar(true, m_pHorizontalScrollBar != nullptr);
         m_pVerticalScrollBar->ApplyAttributeList(pstrValue);
     } else if (name == L"hscrollbarstyle") {
+        m_sHorizontalScrollStyle = pstrValue;
         EnableScrollBar(m_pVerticalScrollBar != nullptr, true);
         m_pHorizontalScrollBar->ApplyAttributeList(pstrValue);
     } else

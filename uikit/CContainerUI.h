@@ -13,7 +13,7 @@
 class CScrollBarUI;
 
 class CContainerUI : public CControlUI {
-public:
+  public:
     CContainerUI();
     // Deep copy: children and scroll bar styles are copied too.
     CContainerUI(const CContainerUI& other);
@@ -70,7 +70,7 @@ public:
     void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
     long AccessibleRole() const override;
 
-protected:
+  protected:
     // How children are stacked: the plain container overlays them.
     virtual bool Stacks(BoxDirection& direction) const { return false; }
     // Places the scroll bars for content that needs cxRequired × cyRequired inside `rc` (the
@@ -84,4 +84,11 @@ protected:
     std::unique_ptr<CScrollBarUI> m_pHorizontalScrollBar;
     // Set while the container lays itself out again because a scroll bar appeared.
     bool m_bScrollProcess = false;
+
+  private:
+    // Bars made before the container had a window get the window's defaults when it gets one,
+    // then their own style again.
+    void StyleScrollBars();
+    CDuiString m_sVerticalScrollStyle;
+    CDuiString m_sHorizontalScrollStyle;
 };

@@ -58,13 +58,15 @@ bool ParseAttributeSize(LPCTSTR value, SIZE& size)
 CControlUI::CControlUI() : m_life(std::make_shared<char>(0)) {}
 
 CControlUI::CControlUI(const CControlUI& other)
-    : m_sName(other.m_sName), m_sText(other.m_sText), m_sToolTip(other.m_sToolTip), m_sUserData(other.m_sUserData),
-      m_tag(other.m_tag), m_rcItem(other.m_rcItem), m_rcFloat(other.m_rcFloat), m_rcPadding(other.m_rcPadding),
-      m_cxFixed(other.m_cxFixed), m_cyFixed(other.m_cyFixed), m_cxMin(other.m_cxMin), m_cxMax(other.m_cxMax),
-      m_cyMin(other.m_cyMin), m_cyMax(other.m_cyMax), m_bFloat(other.m_bFloat), m_bVisible(other.m_bVisible),
-      m_bInternVisible(true), m_bEnabled(other.m_bEnabled), m_bMouseEnabled(other.m_bMouseEnabled),
-      m_bKeyboardEnabled(other.m_bKeyboardEnabled), m_dwBkColor(other.m_dwBkColor),
-      m_dwBorderColor(other.m_dwBorderColor), m_nBorderSize(other.m_nBorderSize), m_sBkImage(other.m_sBkImage),
+    : m_sName(other.m_sName), m_sText(other.m_sText), m_sToolTip(other.m_sToolTip),
+      m_sUserData(other.m_sUserData), m_tag(other.m_tag), m_rcItem(other.m_rcItem),
+      m_rcFloat(other.m_rcFloat), m_rcPadding(other.m_rcPadding), m_cxFixed(other.m_cxFixed),
+      m_cyFixed(other.m_cyFixed), m_cxMin(other.m_cxMin), m_cxMax(other.m_cxMax),
+      m_cyMin(other.m_cyMin), m_cyMax(other.m_cyMax), m_bFloat(other.m_bFloat),
+      m_bVisible(other.m_bVisible), m_bInternVisible(true), m_bEnabled(other.m_bEnabled),
+      m_bMouseEnabled(other.m_bMouseEnabled), m_bKeyboardEnabled(other.m_bKeyboardEnabled),
+      m_dwBkColor(other.m_dwBkColor), m_dwBorderColor(other.m_dwBorderColor),
+      m_nBorderSize(other.m_nBorderSize), m_sBkImage(other.m_sBkImage),
       m_life(std::make_shared<char>(0))
 {
 }

@@ -12,7 +12,7 @@
 class UiCanvas;
 
 class CControlUI {
-public:
+  public:
     CControlUI();
     // Copies appearance and settings; the copy belongs to no window and no container until added.
     CControlUI(const CControlUI& other);
@@ -149,7 +149,7 @@ public:
     // handlers deleted the sender.
     std::weak_ptr<void> LifeToken() const { return m_life; }
 
-protected:
+  protected:
     CPaintManagerUI* m_pManager = nullptr;
     CControlUI* m_pParent = nullptr;
     CDuiString m_sName;
@@ -177,7 +177,7 @@ protected:
     int m_nBorderSize = 0;
     CDuiString m_sBkImage;
 
-private:
+  private:
     std::shared_ptr<char> m_life;
 };
 

@@ -54,8 +54,8 @@ CControlUI* CDialogBuilder::CreateControlByClass(LPCTSTR pstrClass)
     return nullptr;
 }
 
-CControlUI* CDialogBuilder::Create(LPCTSTR xml, IDialogBuilderCallback* pCallback, CPaintManagerUI* pManager,
-                                   CControlUI* pParent)
+CControlUI* CDialogBuilder::Create(LPCTSTR xml, IDialogBuilderCallback* pCallback,
+                                   CPaintManagerUI* pManager, CControlUI* pParent)
 {
     m_pCallback = pCallback;
     m_pManager = pManager;
@@ -163,7 +163,8 @@ void CDialogBuilder::ApplyWindowSettings(const LayoutElement& window)
             const std::string* name = child.Attribute("name");
             const std::string* value = child.Attribute("value");
             if (name && value)
-                m_pManager->AddDefaultAttributeList(FromUtf8(*name).c_str(), FromUtf8(*value).c_str());
+                m_pManager->AddDefaultAttributeList(FromUtf8(*name).c_str(),
+                                                    FromUtf8(*value).c_str());
         }
     }
 }
@@ -181,7 +182,8 @@ CControlUI* CDialogBuilder::Build(const LayoutElement& element)
             control->ApplyAttributeList(defaults);
     }
     for (const auto& attribute : element.attributes)
-        control->SetAttribute(FromUtf8(attribute.first).c_str(), FromUtf8(attribute.second).c_str());
+        control->SetAttribute(FromUtf8(attribute.first).c_str(),
+                              FromUtf8(attribute.second).c_str());
 
     if (!element.children.empty()) {
         auto* container = static_cast<CContainerUI*>(control->GetInterface(L"Container"));

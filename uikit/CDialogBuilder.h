@@ -10,17 +10,17 @@
 struct LayoutElement;
 
 class CDialogBuilder {
-public:
+  public:
     // `xml` is a file name, or layout text when it starts with '<'. Returns the root control, or
     // null when the layout is missing or malformed (GetLastErrorMessage says why).
-    CControlUI* Create(LPCTSTR xml, IDialogBuilderCallback* pCallback = nullptr, CPaintManagerUI* pManager = nullptr,
-                       CControlUI* pParent = nullptr);
+    CControlUI* Create(LPCTSTR xml, IDialogBuilderCallback* pCallback = nullptr,
+                       CPaintManagerUI* pManager = nullptr, CControlUI* pParent = nullptr);
     const CDuiString& GetLastErrorMessage() const { return m_error; }
 
     // The kit's control for a layout class name ("Button", "VerticalLayout", ...), or null.
     static CControlUI* CreateControlByClass(LPCTSTR pstrClass);
 
-private:
+  private:
     CControlUI* Build(const LayoutElement& element);
     void ApplyWindowSettings(const LayoutElement& window);
 

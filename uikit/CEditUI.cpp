@@ -66,12 +66,14 @@ void CEditUI::DoInit()
         style |= ES_PASSWORD;
     if (m_bReadOnly)
         style |= ES_READONLY;
-    m_hEdit = CreateWindowExW(0, L"EDIT", m_sText.c_str(), style, 0, 0, 0, 0, m_pManager->GetPaintWindow(), nullptr,
-                              CPaintManagerUI::GetInstance(), nullptr);
+    m_hEdit = CreateWindowExW(WS_EX_NOPARENTNOTIFY, L"EDIT", m_sText.c_str(), style, 0, 0, 0, 0,
+                              m_pManager->GetPaintWindow(), nullptr, CPaintManagerUI::GetInstance(),
+                              nullptr);
     if (!m_hEdit)
         return;
     m_pManager->RegisterNativeWindow(m_hEdit, this);
-    SendMessageW(m_hEdit, WM_SETFONT, reinterpret_cast<WPARAM>(m_pManager->GetFont(m_iFont)), FALSE);
+    SendMessageW(m_hEdit, WM_SETFONT, reinterpret_cast<WPARAM>(m_pManager->GetFont(m_iFont)),
+                 FALSE);
     SendMessageW(m_hEdit, EM_LIMITTEXT, static_cast<WPARAM>(m_iMaxChar), 0);
     if (m_bPasswordMode)
         SendMessageW(m_hEdit, EM_SETPASSWORDCHAR, kPasswordChar, 0);
@@ -106,7 +108,8 @@ void CEditUI::UpdateNative()
             shown = IntersectRect(&overlap, &content, &inner) && EqualRect(&overlap, &inner);
         }
     }
-    SetWindowPos(m_hEdit, HWND_TOP, inner.left, inner.top, inner.right - inner.left, inner.bottom - inner.top,
+    SetWindowPos(m_hEdit, HWND_TOP, inner.left, inner.top, inner.right - inner.left,
+                 inner.bottom - inner.top,
                  SWP_NOACTIVATE | (shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
 }
 
@@ -213,7 +216,8 @@ void CEditUI::OnNativeCommand(WORD code)
 HBRUSH CEditUI::OnNativeColor(HDC dc)
 {
     const DWORD background = (m_dwBkColor >> 24) ? m_dwBkColor : 0xFFFFFFFF;
-    const COLORREF fill = RGB((background >> 16) & 0xFF, (background >> 8) & 0xFF, background & 0xFF);
+    const COLORREF fill =
+        RGB((background >> 16) & 0xFF, (background >> 8) & 0xFF, background & 0xFF);
     const DWORD text = CurrentTextColor();
     ::SetTextColor(dc, RGB((text >> 16) & 0xFF, (text >> 8) & 0xFF, text & 0xFF));
     ::SetBkColor(dc, fill);

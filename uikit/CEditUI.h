@@ -8,7 +8,7 @@
 #include "ScopedHandles.h"
 
 class CEditUI : public CLabelUI {
-public:
+  public:
     CEditUI();
     CEditUI(const CEditUI& other);
     ~CEditUI() override;
@@ -46,7 +46,7 @@ public:
     CDuiString AccessibleDefaultAction() const override;
     bool Activate() override;
 
-private:
+  private:
     void DestroyNative();
     void UpdateNative();
 

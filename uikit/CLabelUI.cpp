@@ -86,22 +86,28 @@ void CLabelUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
         HorizontalAlign align;
         if (ParseHorizontalAlign(value, align)) {
             m_uTextStyle &= ~(DT_LEFT | DT_CENTER | DT_RIGHT);
-            m_uTextStyle |= align == HorizontalAlign::Left ? DT_LEFT : align == HorizontalAlign::Center ? DT_CENTER : DT_RIGHT;
+            m_uTextStyle |= align == HorizontalAlign::Left     ? DT_LEFT
+                            : align == HorizontalAlign::Center ? DT_CENTER
+                                                               : DT_RIGHT;
             Invalidate();
         }
     } else if (name == L"valign") {
         VerticalAlign align;
         if (ParseVerticalAlign(value, align)) {
             m_uTextStyle &= ~(DT_TOP | DT_VCENTER | DT_BOTTOM);
-            m_uTextStyle |= align == VerticalAlign::Top ? DT_TOP : align == VerticalAlign::Center ? DT_VCENTER : DT_BOTTOM;
+            m_uTextStyle |= align == VerticalAlign::Top      ? DT_TOP
+                            : align == VerticalAlign::Center ? DT_VCENTER
+                                                             : DT_BOTTOM;
             Invalidate();
         }
     } else if (name == L"endellipsis" && ParseAttributeBool(pstrValue, flag)) {
         SetTextStyle(flag ? (m_uTextStyle | DT_END_ELLIPSIS) : (m_uTextStyle & ~DT_END_ELLIPSIS));
-    } else if ((name == L"wordbreak" || name == L"multiline") && ParseAttributeBool(pstrValue, flag)) {
+    } else if ((name == L"wordbreak" || name == L"multiline") &&
+               ParseAttributeBool(pstrValue, flag)) {
         // Wrapped text cannot be centred vertically by the system: it starts at the top.
-        SetTextStyle(flag ? ((m_uTextStyle & ~(DT_SINGLELINE | DT_VCENTER | DT_BOTTOM)) | DT_WORDBREAK)
-                          : ((m_uTextStyle & ~DT_WORDBREAK) | DT_SINGLELINE));
+        SetTextStyle(
+            flag ? ((m_uTextStyle & ~(DT_SINGLELINE | DT_VCENTER | DT_BOTTOM)) | DT_WORDBREAK)
+                 : ((m_uTextStyle & ~DT_WORDBREAK) | DT_SINGLELINE));
     } else
         CControlUI::SetAttribute(pstrName, pstrValue);
 }

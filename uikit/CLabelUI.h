@@ -5,7 +5,7 @@
 #include "CControlUI.h"
 
 class CLabelUI : public CControlUI {
-public:
+  public:
     CLabelUI() = default;
     CLabelUI(const CLabelUI& other) = default;
     CControlUI* Clone() const override { return new CLabelUI(*this); }
@@ -29,7 +29,7 @@ public:
     void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
     long AccessibleRole() const override;
 
-protected:
+  protected:
     // The colour for the current state; buttons choose between more of them.
     virtual DWORD CurrentTextColor() const;
 

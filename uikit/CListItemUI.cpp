@@ -31,7 +31,8 @@ void CListItemUI::Select(bool bSelect, bool bTriggerEvent)
     if (bSelect && m_pParent) {
         if (auto* container = static_cast<CContainerUI*>(m_pParent->GetInterface(L"Container"))) {
             for (int i = 0; i < container->GetCount(); ++i) {
-                auto* sibling = static_cast<CListItemUI*>(container->GetItemAt(i)->GetInterface(L"ListItem"));
+                auto* sibling =
+                    static_cast<CListItemUI*>(container->GetItemAt(i)->GetInterface(L"ListItem"));
                 if (sibling && sibling != this)
                     sibling->Select(false, false);
             }

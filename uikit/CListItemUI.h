@@ -6,7 +6,7 @@
 #include "CLabelUI.h"
 
 class CListItemUI : public CLabelUI {
-public:
+  public:
     CListItemUI();
     CListItemUI(const CListItemUI& other) = default;
     CControlUI* Clone() const override { return new CListItemUI(*this); }
@@ -25,7 +25,7 @@ public:
     long AccessibleState() const override;
     CDuiString AccessibleDefaultAction() const override;
 
-private:
+  private:
     bool m_bSelected = false;
     bool m_bHot = false;
     DWORD m_dwHotBkColor = 0;

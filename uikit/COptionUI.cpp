@@ -55,13 +55,15 @@ void COptionUI::Selected(bool bSelected, bool bTriggerEvent)
     Invalidate();
     const std::weak_ptr<void> life = LifeToken();
     if (bSelected && m_pManager && !m_sGroupName.empty()) {
-        if (const std::vector<CControlUI*>* group = m_pManager->GetOptionGroup(m_sGroupName.c_str())) {
+        if (const std::vector<CControlUI*>* group =
+                m_pManager->GetOptionGroup(m_sGroupName.c_str())) {
             const std::vector<CControlUI*> members = *group;
             for (CControlUI* member : members) {
                 if (member == this)
                     continue;
                 // Still in the group: an earlier member's handler may have removed it.
-                const std::vector<CControlUI*>* now = m_pManager->GetOptionGroup(m_sGroupName.c_str());
+                const std::vector<CControlUI*>* now =
+                    m_pManager->GetOptionGroup(m_sGroupName.c_str());
                 if (!now || std::find(now->begin(), now->end(), member) == now->end())
                     continue;
                 static_cast<COptionUI*>(member)->Selected(false, bTriggerEvent);
@@ -131,8 +133,9 @@ void COptionUI::PaintBkColor(UiCanvas& canvas)
 void COptionUI::PaintStatusImage(UiCanvas& canvas)
 {
     if (m_bSelected) {
-        const bool drawn = ((m_uButtonState & UISTATE_HOT) && DrawImage(canvas, m_sSelectedHotImage)) ||
-                           DrawImage(canvas, m_sSelectedImage);
+        const bool drawn =
+            ((m_uButtonState & UISTATE_HOT) && DrawImage(canvas, m_sSelectedHotImage)) ||
+            DrawImage(canvas, m_sSelectedImage);
         if (drawn) {
             DrawImage(canvas, m_sForeImage);
             return;

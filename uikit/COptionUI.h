@@ -7,7 +7,7 @@
 #include "CButtonUI.h"
 
 class COptionUI : public CButtonUI {
-public:
+  public:
     COptionUI() = default;
     COptionUI(const COptionUI& other) = default;
     ~COptionUI() override;
@@ -33,7 +33,7 @@ public:
     long AccessibleState() const override;
     CDuiString AccessibleDefaultAction() const override;
 
-protected:
+  protected:
     DWORD CurrentTextColor() const override;
 
     bool m_bSelected = false;

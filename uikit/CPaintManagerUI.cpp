@@ -35,6 +35,12 @@ ManagerList& Managers()
     return list;
 }
 
+int CALLBACK NoteFontFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM data)
+{
+    *reinterpret_cast<bool*>(data) = true;
+    return 0;
+}
+
 bool FaceInstalled(const std::wstring& face)
 {
     static std::mutex lock;
@@ -48,13 +54,7 @@ bool FaceInstalled(const std::wstring& face)
     lstrcpynW(wanted.lfFaceName, face.c_str(), LF_FACESIZE);
     bool present = false;
     HDC dc = GetDC(nullptr);
-    EnumFontFamiliesExW(
-        dc, &wanted,
-        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM data) -> int {
-            *reinterpret_cast<bool*>(data) = true;
-            return 0;
-        },
-        reinterpret_cast<LPARAM>(&present), 0);
+    EnumFontFamiliesExW(dc, &wanted, NoteFontFound, reinterpret_cast<LPARAM>(&present), 0);
     ReleaseDC(nullptr, dc);
     known[face] = present;
     return present;
@@ -67,8 +67,13 @@ std::wstring ChooseFace(const std::wstring& wanted)
 {
     if (!wanted.empty() && FaceInstalled(wanted))
         return wanted;
-    static const wchar_t* const candidates[] = {L"微软雅黑", L"Microsoft YaHei", L"WenQuanYi Micro Hei",
-                                                L"WenQuanYi Zen Hei", L"Noto Sans CJK SC", L"SimSun", L"宋体"};
+    static const wchar_t* const candidates[] = {L"微软雅黑",
+                                                L"Microsoft YaHei",
+                                                L"WenQuanYi Micro Hei",
+                                                L"WenQuanYi Zen Hei",
+                                                L"Noto Sans CJK SC",
+                                                L"SimSun",
+                                                L"宋体"};
     for (const wchar_t* face : candidates)
         if (FaceInstalled(face))
             return face;
@@ -78,17 +83,9 @@ std::wstring ChooseFace(const std::wstring& wanted)
 HFONT MakeFont(const std::wstring& face, int size, bool bold, bool underline, bool italic)
 {
     const int height = std::max(1, std::min(size, 500));
-    return CreateFontW(-height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, underline, FALSE, DEFAULT_CHARSET,
-                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                       ChooseFace(face).c_str());
-}
-
-bool IsAncestorOrSelf(HWND ancestor, HWND window)
-{
-    for (HWND w = window; w; w = GetParent(w))
-        if (w == ancestor)
-            return true;
-    return false;
+    return CreateFontW(-height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, underline, FALSE,
+                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, ChooseFace(face).c_str());
 }
 
 // The largest window we keep an off-screen picture for; beyond it painting goes straight to the
@@ -159,11 +156,17 @@ bool CPaintManagerUI::TranslateMessage(const LPMSG pMsg)
         std::lock_guard<std::mutex> guard(Managers().lock);
         managers = Managers().managers;
     }
-    for (CPaintManagerUI* manager : managers) {
-        if (!manager->m_hWnd || !IsAncestorOrSelf(manager->m_hWnd, pMsg->hwnd))
-            continue;
-        LRESULT result = 0;
-        return manager->PreMessageHandler(pMsg->message, pMsg->wParam, pMsg->lParam, result);
+    // The window itself, else the top-level window it is a child of (an edit's window); never an
+    // owner: a modal box's keys are its own, not its owner's.
+    const HWND root = GetAncestor(pMsg->hwnd, GA_ROOT);
+    for (HWND target : {pMsg->hwnd, root}) {
+        for (CPaintManagerUI* manager : managers) {
+            if (manager->m_hWnd && manager->m_hWnd == target) {
+                LRESULT result = 0;
+                return manager->PreMessageHandler(pMsg->message, pMsg->wParam, pMsg->lParam,
+                                                  result);
+            }
+        }
     }
     return false;
 }
@@ -171,7 +174,8 @@ bool CPaintManagerUI::TranslateMessage(const LPMSG pMsg)
 // ---------------------------------------------------------------- life
 
 CPaintManagerUI::CPaintManagerUI()
-    : m_nextTimerId(kFirstControlTimer), m_accessible(nullptr, ReleaseUiAccessible), m_life(std::make_shared<char>(0))
+    : m_nextTimerId(kFirstControlTimer), m_accessible(nullptr, ReleaseUiAccessible),
+      m_life(std::make_shared<char>(0))
 {
     std::lock_guard<std::mutex> guard(Managers().lock);
     Managers().managers.push_back(this);
@@ -232,16 +236,14 @@ bool CPaintManagerUI::AttachDialog(CControlUI* pControl)
 // ---------------------------------------------------------------- notifiers and filters
 
 namespace {
-template <typename T>
-bool AddUnique(std::vector<T*>& list, T* item)
+template <typename T> bool AddUnique(std::vector<T*>& list, T* item)
 {
     if (!item || std::find(list.begin(), list.end(), item) != list.end())
         return false;
     list.push_back(item);
     return true;
 }
-template <typename T>
-bool RemoveItem(std::vector<T*>& list, T* item)
+template <typename T> bool RemoveItem(std::vector<T*>& list, T* item)
 {
     auto found = std::find(list.begin(), list.end(), item);
     if (found == list.end())
@@ -323,7 +325,8 @@ void CPaintManagerUI::InitControl(CControlUI* pControl)
         m_names[pControl->GetName()].push_back(pControl);
 }
 
-void CPaintManagerUI::RenameControl(CControlUI* pControl, const std::wstring& oldName, const std::wstring& newName)
+void CPaintManagerUI::RenameControl(CControlUI* pControl, const std::wstring& oldName,
+                                    const std::wstring& newName)
 {
     if (!oldName.empty()) {
         auto found = m_names.find(oldName);
@@ -420,7 +423,8 @@ void CPaintManagerUI::SetRoundCorner(int cx, int cy)
 
 void CPaintManagerUI::SetInitSize(int cx, int cy)
 {
-    m_szInitWindowSize = SIZE{std::max(0, std::min(cx, kMaxBufferSide)), std::max(0, std::min(cy, kMaxBufferSide))};
+    m_szInitWindowSize =
+        SIZE{std::max(0, std::min(cx, kMaxBufferSide)), std::max(0, std::min(cy, kMaxBufferSide))};
 }
 
 void CPaintManagerUI::SetMinInfo(int cx, int cy)
@@ -453,8 +457,9 @@ void CPaintManagerUI::ApplyRoundCorner()
         return;
     RECT window;
     GetWindowRect(m_hWnd, &window);
-    HRGN region = CreateRoundRectRgn(0, 0, window.right - window.left + 1, window.bottom - window.top + 1,
-                                     m_szRoundCorner.cx, m_szRoundCorner.cy);
+    HRGN region =
+        CreateRoundRectRgn(0, 0, window.right - window.left + 1, window.bottom - window.top + 1,
+                           m_szRoundCorner.cx, m_szRoundCorner.cy);
     // The system owns the region from here on.
     if (region && !SetWindowRgn(m_hWnd, region, TRUE))
         DeleteObject(region);
@@ -462,12 +467,14 @@ void CPaintManagerUI::ApplyRoundCorner()
 
 // ---------------------------------------------------------------- fonts, pictures, defaults
 
-void CPaintManagerUI::AddFont(int id, LPCTSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic,
-                              bool bDefault)
+void CPaintManagerUI::AddFont(int id, LPCTSTR pStrFontName, int nSize, bool bBold, bool bUnderline,
+                              bool bItalic, bool bDefault)
 {
-    FontInfo info{id, pStrFontName ? pStrFontName : L"", nSize, bBold, bUnderline, bItalic, ScopedFont(), 0};
+    FontInfo info{
+        id, pStrFontName ? pStrFontName : L"", nSize, bBold, bUnderline, bItalic, ScopedFont(), 0};
     info.font.Reset(MakeFont(info.face, nSize, bBold, bUnderline, bItalic));
-    auto existing = std::find_if(m_fonts.begin(), m_fonts.end(), [id](const FontInfo& f) { return f.id == id; });
+    auto existing = std::find_if(m_fonts.begin(), m_fonts.end(),
+                                 [id](const FontInfo& f) { return f.id == id; });
     if (existing != m_fonts.end())
         *existing = std::move(info);
     else
@@ -543,8 +550,8 @@ LPCTSTR CPaintManagerUI::GetDefaultAttributeList(LPCTSTR pStrControlName) const
 
 // ---------------------------------------------------------------- notifications
 
-void CPaintManagerUI::SendNotify(CControlUI* pControl, LPCTSTR pstrMessage, WPARAM wParam, LPARAM lParam,
-                                 bool bAsync)
+void CPaintManagerUI::SendNotify(CControlUI* pControl, LPCTSTR pstrMessage, WPARAM wParam,
+                                 LPARAM lParam, bool bAsync)
 {
     TNotifyUI msg;
     msg.pSender = pControl;
@@ -571,7 +578,8 @@ void CPaintManagerUI::SendNotify(TNotifyUI& Msg, bool bAsync)
     // A handler may close the window, remove notifiers or delete the sender: work on a copy and
     // stop once the sender or this manager is gone.
     const std::weak_ptr<void> self = m_life;
-    const std::weak_ptr<void> sender = Msg.pSender ? Msg.pSender->LifeToken() : std::weak_ptr<void>(m_life);
+    const std::weak_ptr<void> sender =
+        Msg.pSender ? Msg.pSender->LifeToken() : std::weak_ptr<void>(m_life);
     const std::vector<INotifyUI*> notifiers = m_notifiers;
     for (INotifyUI* notifier : notifiers) {
         if (self.expired() || sender.expired())
@@ -582,7 +590,8 @@ void CPaintManagerUI::SendNotify(TNotifyUI& Msg, bool bAsync)
     }
 }
 
-void CPaintManagerUI::QueueAccessibleAction(CControlUI* pControl, bool setValue, const std::wstring& value)
+void CPaintManagerUI::QueueAccessibleAction(CControlUI* pControl, bool setValue,
+                                            const std::wstring& value)
 {
     if (!pControl)
         return;
@@ -723,7 +732,8 @@ bool CPaintManagerUI::SetNextTabControl(bool bForward)
     std::size_t index = 0;
     if (current != focusable.end()) {
         const std::size_t at = static_cast<std::size_t>(current - focusable.begin());
-        index = bForward ? (at + 1) % focusable.size() : (at + focusable.size() - 1) % focusable.size();
+        index =
+            bForward ? (at + 1) % focusable.size() : (at + focusable.size() - 1) % focusable.size();
     } else if (!bForward) {
         index = focusable.size() - 1;
     }
@@ -784,8 +794,8 @@ void CPaintManagerUI::Paint()
     const int width = client.right - client.left, height = client.bottom - client.top;
     RECT area;
     if (IntersectRect(&area, &ps.rcPaint, &client) && width > 0 && height > 0) {
-        if ((m_offscreenSize.cx != width || m_offscreenSize.cy != height) && width <= kMaxBufferSide &&
-            height <= kMaxBufferSide) {
+        if ((m_offscreenSize.cx != width || m_offscreenSize.cy != height) &&
+            width <= kMaxBufferSide && height <= kMaxBufferSide) {
             m_offscreenDc.Reset();
             m_offscreenBitmap.Reset();
             m_offscreenSize = SIZE{0, 0};
@@ -804,7 +814,8 @@ void CPaintManagerUI::Paint()
                 m_offscreenSize = SIZE{width, height};
             }
         }
-        const bool buffered = m_offscreenDc.Get() && m_offscreenSize.cx == width && m_offscreenSize.cy == height;
+        const bool buffered =
+            m_offscreenDc.Get() && m_offscreenSize.cx == width && m_offscreenSize.cy == height;
         HDC target = buffered ? m_offscreenDc.Get() : dc;
         HBRUSH base = GetSysColorBrush(COLOR_WINDOW);
         FillRect(target, &area, base);
@@ -815,15 +826,16 @@ void CPaintManagerUI::Paint()
                 m_pRoot->DoPaint(canvas, area);
         }
         if (buffered)
-            BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, target, area.left,
-                   area.top, SRCCOPY);
+            BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, target,
+                   area.left, area.top, SRCCOPY);
     }
     EndPaint(m_hWnd, &ps);
 }
 
 // ---------------------------------------------------------------- input
 
-void CPaintManagerUI::SendEvent(CControlUI* control, int type, POINT pt, WPARAM wParam, LPARAM lParam)
+void CPaintManagerUI::SendEvent(CControlUI* control, int type, POINT pt, WPARAM wParam,
+                                LPARAM lParam)
 {
     if (!control)
         return;
@@ -834,8 +846,8 @@ void CPaintManagerUI::SendEvent(CControlUI* control, int type, POINT pt, WPARAM 
     event.wParam = wParam;
     event.lParam = lParam;
     event.dwTimestamp = GetTickCount();
-    event.wKeyState = static_cast<WORD>(
-        (GetKeyState(VK_CONTROL) < 0 ? MK_CONTROL : 0) | (GetKeyState(VK_SHIFT) < 0 ? MK_SHIFT : 0));
+    event.wKeyState = static_cast<WORD>((GetKeyState(VK_CONTROL) < 0 ? MK_CONTROL : 0) |
+                                        (GetKeyState(VK_SHIFT) < 0 ? MK_SHIFT : 0));
     if (type == UIEVENT_KEYDOWN || type == UIEVENT_CHAR)
         event.chKey = static_cast<TCHAR>(wParam);
     control->Event(event);
@@ -864,9 +876,10 @@ void CPaintManagerUI::ShowToolTip(CControlUI* control)
     if (!m_hwndTooltip) {
         INITCOMMONCONTROLSEX init = {sizeof init, ICC_WIN95_CLASSES};
         InitCommonControlsEx(&init);
-        m_hwndTooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr,
-                                        GetInstance(), nullptr);
+        m_hwndTooltip =
+            CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                            WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr, GetInstance(), nullptr);
         if (!m_hwndTooltip)
             return;
         TOOLINFOW tool = {};
@@ -931,7 +944,8 @@ bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
         if (handled)
             return true;
     }
-    if (uMsg == WM_KEYDOWN && wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0)
+    if (uMsg == WM_KEYDOWN && wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 &&
+        GetKeyState(VK_MENU) >= 0)
         return SetNextTabControl(GetKeyState(VK_SHIFT) >= 0);
     return false;
 }
@@ -1014,7 +1028,8 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
             SetFocus(control);
         if (self.expired() || m_pEventClick != control)
             return true;
-        SendEvent(control, uMsg == WM_LBUTTONDOWN ? UIEVENT_BUTTONDOWN : UIEVENT_DBLCLICK, pt, wParam);
+        SendEvent(control, uMsg == WM_LBUTTONDOWN ? UIEVENT_BUTTONDOWN : UIEVENT_DBLCLICK, pt,
+                  wParam);
         return true;
     }
     case WM_LBUTTONUP: {
@@ -1058,7 +1073,8 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     case WM_CHAR:
         if (!m_pFocus)
             return false;
-        SendEvent(m_pFocus, uMsg == WM_KEYDOWN ? UIEVENT_KEYDOWN : UIEVENT_CHAR, m_lastMouse, wParam, lParam);
+        SendEvent(m_pFocus, uMsg == WM_KEYDOWN ? UIEVENT_KEYDOWN : UIEVENT_CHAR, m_lastMouse,
+                  wParam, lParam);
         return true;
     case WM_COMMAND: {
         // Native children (edits) report through the control that owns them.

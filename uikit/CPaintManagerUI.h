@@ -17,7 +17,7 @@ struct UiImage;
 class UiAccessible;
 
 class CPaintManagerUI {
-public:
+  public:
     CPaintManagerUI();
     ~CPaintManagerUI();
     CPaintManagerUI(const CPaintManagerUI&) = delete;
@@ -126,7 +126,8 @@ public:
     // Bookkeeping for controls; called by the controls themselves.
     void InitControl(CControlUI* pControl);
     void ReapObjects(CControlUI* pControl);
-    void RenameControl(CControlUI* pControl, const std::wstring& oldName, const std::wstring& newName);
+    void RenameControl(CControlUI* pControl, const std::wstring& oldName,
+                       const std::wstring& newName);
     void AddOptionGroup(LPCTSTR pStrGroupName, CControlUI* pControl);
     const std::vector<CControlUI*>* GetOptionGroup(LPCTSTR pStrGroupName) const;
     void RemoveOptionGroup(LPCTSTR pStrGroupName, CControlUI* pControl);
@@ -139,7 +140,7 @@ public:
     // a caller in another process never waits for what the action opens.
     void QueueAccessibleAction(CControlUI* pControl, bool setValue, const std::wstring& value);
 
-private:
+  private:
     struct TimerInfo {
         CControlUI* control;
         UINT localId;

@@ -90,8 +90,12 @@ void CScrollBarUI::UpdateThumb()
     int thumb = track;
     if (m_nRange > 0)
         thumb = std::max(std::min(kMinThumb, track),
-                         static_cast<int>(static_cast<long long>(track) * view / (static_cast<long long>(view) + m_nRange)));
-    const int offset = m_nRange > 0 ? static_cast<int>(static_cast<long long>(track - thumb) * m_nScrollPos / m_nRange) : 0;
+                         static_cast<int>(static_cast<long long>(track) * view /
+                                          (static_cast<long long>(view) + m_nRange)));
+    const int offset =
+        m_nRange > 0
+            ? static_cast<int>(static_cast<long long>(track - thumb) * m_nScrollPos / m_nRange)
+            : 0;
     if (m_bHorizontal) {
         m_rcButton1 = RECT{rc.left, rc.top, rc.left + button1, rc.bottom};
         m_rcButton2 = RECT{rc.right - button2, rc.top, rc.right, rc.bottom};
@@ -147,15 +151,19 @@ void CScrollBarUI::DoEvent(TEventUI& event)
         return;
     case UIEVENT_MOUSEMOVE:
         if (m_bDragging) {
-            const int track = m_bHorizontal ? (m_rcItem.right - m_rcItem.left) - (m_rcButton1.right - m_rcButton1.left) -
-                                                  (m_rcButton2.right - m_rcButton2.left)
-                                            : (m_rcItem.bottom - m_rcItem.top) - (m_rcButton1.bottom - m_rcButton1.top) -
-                                                  (m_rcButton2.bottom - m_rcButton2.top);
-            const int thumb = m_bHorizontal ? m_rcThumb.right - m_rcThumb.left : m_rcThumb.bottom - m_rcThumb.top;
+            const int track =
+                m_bHorizontal
+                    ? (m_rcItem.right - m_rcItem.left) - (m_rcButton1.right - m_rcButton1.left) -
+                          (m_rcButton2.right - m_rcButton2.left)
+                    : (m_rcItem.bottom - m_rcItem.top) - (m_rcButton1.bottom - m_rcButton1.top) -
+                          (m_rcButton2.bottom - m_rcButton2.top);
+            const int thumb =
+                m_bHorizontal ? m_rcThumb.right - m_rcThumb.left : m_rcThumb.bottom - m_rcThumb.top;
             const int free = track - thumb;
             if (free > 0) {
                 const int moved = m_bHorizontal ? pt.x - m_ptDragStart.x : pt.y - m_ptDragStart.y;
-                ScrollTo(m_nDragStartPos + static_cast<int>(static_cast<long long>(moved) * m_nRange / free));
+                ScrollTo(m_nDragStartPos +
+                         static_cast<int>(static_cast<long long>(moved) * m_nRange / free));
             }
         } else {
             const UINT hot = PtInRect(&m_rcThumb, pt) ? static_cast<UINT>(UISTATE_HOT) : 0u;
@@ -198,9 +206,10 @@ void CScrollBarUI::DoPaint(UiCanvas& canvas, const RECT& rcPaint)
         return;
     UiCanvas::ClipScope clip(canvas, area);
     PaintBkColor(canvas);
-    const CDuiString& background = (m_uThumbState & UISTATE_PUSHED) && !m_sBkPushedImage.empty() ? m_sBkPushedImage
-                                   : m_bHot && !m_sBkHotImage.empty()                            ? m_sBkHotImage
-                                                                                                 : m_sBkNormalImage;
+    const CDuiString& background = (m_uThumbState & UISTATE_PUSHED) && !m_sBkPushedImage.empty()
+                                       ? m_sBkPushedImage
+                                   : m_bHot && !m_sBkHotImage.empty() ? m_sBkHotImage
+                                                                      : m_sBkNormalImage;
     if (!background.empty())
         canvas.DrawImage(m_pManager, m_rcItem, background);
     auto paintButton = [&](const RECT& rect, UINT state, const CDuiString* images) {
@@ -216,9 +225,10 @@ void CScrollBarUI::DoPaint(UiCanvas& canvas, const RECT& rcPaint)
         paintButton(m_rcButton1, m_uButton1State, m_sButton1Image);
     if (m_bShowButton2)
         paintButton(m_rcButton2, m_uButton2State, m_sButton2Image);
-    const CDuiString& thumb = (m_uThumbState & UISTATE_PUSHED) && !m_sThumbPushedImage.empty() ? m_sThumbPushedImage
-                              : (m_uThumbState & UISTATE_HOT) && !m_sThumbHotImage.empty()     ? m_sThumbHotImage
-                                                                                               : m_sThumbNormalImage;
+    const CDuiString& thumb =
+        (m_uThumbState & UISTATE_PUSHED) && !m_sThumbPushedImage.empty() ? m_sThumbPushedImage
+        : (m_uThumbState & UISTATE_HOT) && !m_sThumbHotImage.empty()     ? m_sThumbHotImage
+                                                                         : m_sThumbNormalImage;
     if (thumb.empty() || !canvas.DrawImage(m_pManager, m_rcThumb, thumb))
         canvas.FillColor(m_rcThumb, m_dwThumbColor);
 }

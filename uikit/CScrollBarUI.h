@@ -8,7 +8,7 @@
 class CContainerUI;
 
 class CScrollBarUI : public CControlUI {
-public:
+  public:
     CScrollBarUI();
     CScrollBarUI(const CScrollBarUI& other) = default;
     CControlUI* Clone() const override { return new CScrollBarUI(*this); }
@@ -32,19 +32,71 @@ public:
     bool GetShowButton2() const { return m_bShowButton2; }
     void SetShowButton2(bool bShow);
 
-    void SetBkNormalImage(LPCTSTR pStrImage) { m_sBkNormalImage = pStrImage ? pStrImage : L""; Invalidate(); }
-    void SetBkHotImage(LPCTSTR pStrImage) { m_sBkHotImage = pStrImage ? pStrImage : L""; Invalidate(); }
-    void SetBkPushedImage(LPCTSTR pStrImage) { m_sBkPushedImage = pStrImage ? pStrImage : L""; Invalidate(); }
-    void SetThumbNormalImage(LPCTSTR pStrImage) { m_sThumbNormalImage = pStrImage ? pStrImage : L""; Invalidate(); }
-    void SetThumbHotImage(LPCTSTR pStrImage) { m_sThumbHotImage = pStrImage ? pStrImage : L""; Invalidate(); }
-    void SetThumbPushedImage(LPCTSTR pStrImage) { m_sThumbPushedImage = pStrImage ? pStrImage : L""; Invalidate(); }
-    void SetButton1NormalImage(LPCTSTR pStrImage) { m_sButton1Image[0] = pStrImage ? pStrImage : L""; Invalidate(); }
-    void SetButton1HotImage(LPCTSTR pStrImage) { m_sButton1Image[1] = pStrImage ? pStrImage : L""; Invalidate(); }
-    void SetButton1PushedImage(LPCTSTR pStrImage) { m_sButton1Image[2] = pStrImage ? pStrImage : L""; Invalidate(); }
-    void SetButton2NormalImage(LPCTSTR pStrImage) { m_sButton2Image[0] = pStrImage ? pStrImage : L""; Invalidate(); }
-    void SetButton2HotImage(LPCTSTR pStrImage) { m_sButton2Image[1] = pStrImage ? pStrImage : L""; Invalidate(); }
-    void SetButton2PushedImage(LPCTSTR pStrImage) { m_sButton2Image[2] = pStrImage ? pStrImage : L""; Invalidate(); }
-    void SetThumbColor(DWORD argb) { m_dwThumbColor = argb; Invalidate(); }
+    void SetBkNormalImage(LPCTSTR pStrImage)
+    {
+        m_sBkNormalImage = pStrImage ? pStrImage : L"";
+        Invalidate();
+    }
+    void SetBkHotImage(LPCTSTR pStrImage)
+    {
+        m_sBkHotImage = pStrImage ? pStrImage : L"";
+        Invalidate();
+    }
+    void SetBkPushedImage(LPCTSTR pStrImage)
+    {
+        m_sBkPushedImage = pStrImage ? pStrImage : L"";
+        Invalidate();
+    }
+    void SetThumbNormalImage(LPCTSTR pStrImage)
+    {
+        m_sThumbNormalImage = pStrImage ? pStrImage : L"";
+        Invalidate();
+    }
+    void SetThumbHotImage(LPCTSTR pStrImage)
+    {
+        m_sThumbHotImage = pStrImage ? pStrImage : L"";
+        Invalidate();
+    }
+    void SetThumbPushedImage(LPCTSTR pStrImage)
+    {
+        m_sThumbPushedImage = pStrImage ? pStrImage : L"";
+        Invalidate();
+    }
+    void SetButton1NormalImage(LPCTSTR pStrImage)
+    {
+        m_sButton1Image[0] = pStrImage ? pStrImage : L"";
+        Invalidate();
+    }
+    void SetButton1HotImage(LPCTSTR pStrImage)
+    {
+        m_sButton1Image[1] = pStrImage ? pStrImage : L"";
+        Invalidate();
+    }
+    void SetButton1PushedImage(LPCTSTR pStrImage)
+    {
+        m_sButton1Image[2] = pStrImage ? pStrImage : L"";
+        Invalidate();
+    }
+    void SetButton2NormalImage(LPCTSTR pStrImage)
+    {
+        m_sButton2Image[0] = pStrImage ? pStrImage : L"";
+        Invalidate();
+    }
+    void SetButton2HotImage(LPCTSTR pStrImage)
+    {
+        m_sButton2Image[1] = pStrImage ? pStrImage : L"";
+        Invalidate();
+    }
+    void SetButton2PushedImage(LPCTSTR pStrImage)
+    {
+        m_sButton2Image[2] = pStrImage ? pStrImage : L"";
+        Invalidate();
+    }
+    void SetThumbColor(DWORD argb)
+    {
+        m_dwThumbColor = argb;
+        Invalidate();
+    }
 
     RECT GetThumbRect() const { return m_rcThumb; }
 
@@ -55,7 +107,7 @@ public:
     long AccessibleRole() const override;
     CDuiString AccessibleValue() const override;
 
-private:
+  private:
     void UpdateThumb();
     void ScrollTo(int position);
     int ViewLength() const;

@@ -4,7 +4,7 @@
 
 // Text that wraps over several lines, starting at the top.
 class CTextUI : public CLabelUI {
-public:
+  public:
     CTextUI();
     CTextUI(const CTextUI& other) = default;
     CControlUI* Clone() const override { return new CTextUI(*this); }

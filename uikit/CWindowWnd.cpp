@@ -11,6 +11,11 @@ struct CWindowWnd::ModalState {
 
 CWindowWnd::~CWindowWnd()
 {
+    DetachAndDestroy();
+}
+
+void CWindowWnd::DetachAndDestroy()
+{
     if (m_hWnd && IsWindow(m_hWnd)) {
         // Detach first: the window's remaining messages must not reach a half-destroyed object.
         HWND window = m_hWnd;
@@ -22,8 +27,10 @@ CWindowWnd::~CWindowWnd()
         EnableWindow(m_modal->owner, TRUE);
         m_modal->disabledOwner = false;
     }
-    if (m_modal)
+    if (m_modal) {
         m_modal->ended = true;
+        m_modal = nullptr;
+    }
 }
 
 bool CWindowWnd::RegisterWindowClass()
@@ -39,19 +46,20 @@ bool CWindowWnd::RegisterWindowClass()
     return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-HWND CWindowWnd::Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle, const RECT& rc, HMENU hMenu)
+HWND CWindowWnd::Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle,
+                        const RECT& rc, HMENU hMenu)
 {
-    return Create(hwndParent, pstrName, dwStyle, dwExStyle, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
-                  hMenu);
+    return Create(hwndParent, pstrName, dwStyle, dwExStyle, rc.left, rc.top, rc.right - rc.left,
+                  rc.bottom - rc.top, hMenu);
 }
 
-HWND CWindowWnd::Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle, int x, int y, int cx, int cy,
-                        HMENU hMenu)
+HWND CWindowWnd::Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle, int x,
+                        int y, int cx, int cy, HMENU hMenu)
 {
     if (m_hWnd || !RegisterWindowClass())
         return nullptr;
-    CreateWindowExW(dwExStyle, GetWindowClassName(), pstrName ? pstrName : L"", dwStyle, x, y, cx, cy, hwndParent,
-                    hMenu, CPaintManagerUI::GetInstance(), this);
+    CreateWindowExW(dwExStyle, GetWindowClassName(), pstrName ? pstrName : L"", dwStyle, x, y, cx,
+                    cy, hwndParent, hMenu, CPaintManagerUI::GetInstance(), this);
     return m_hWnd;
 }
 
@@ -139,10 +147,12 @@ void CWindowWnd::SetIcon(UINT nRes)
 {
     if (!m_hWnd)
         return;
-    HICON big = static_cast<HICON>(LoadImageW(CPaintManagerUI::GetInstance(), MAKEINTRESOURCEW(nRes), IMAGE_ICON,
-                                              GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_SHARED));
-    HICON small = static_cast<HICON>(LoadImageW(CPaintManagerUI::GetInstance(), MAKEINTRESOURCEW(nRes), IMAGE_ICON,
-                                                GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+    HICON big = static_cast<HICON>(
+        LoadImageW(CPaintManagerUI::GetInstance(), MAKEINTRESOURCEW(nRes), IMAGE_ICON,
+                   GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_SHARED));
+    HICON small = static_cast<HICON>(
+        LoadImageW(CPaintManagerUI::GetInstance(), MAKEINTRESOURCEW(nRes), IMAGE_ICON,
+                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     if (big)
         ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
     if (small)

@@ -7,7 +7,7 @@
 #include "UIDefine.h"
 
 class CWindowWnd {
-public:
+  public:
     CWindowWnd() = default;
     // An object deleted while its window still exists destroys the window first, without
     // OnFinalMessage.
@@ -21,8 +21,9 @@ public:
     bool RegisterWindowClass();
     HWND Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle, const RECT& rc,
                 HMENU hMenu = nullptr);
-    HWND Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle, int x = CW_USEDEFAULT,
-                int y = CW_USEDEFAULT, int cx = CW_USEDEFAULT, int cy = CW_USEDEFAULT, HMENU hMenu = nullptr);
+    HWND Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle,
+                int x = CW_USEDEFAULT, int y = CW_USEDEFAULT, int cx = CW_USEDEFAULT,
+                int cy = CW_USEDEFAULT, HMENU hMenu = nullptr);
 
     void ShowWindow(bool bShow = true, bool bTakeFocus = true);
     // Runs a nested message loop until this window is destroyed: the owner (if any) is disabled
@@ -40,16 +41,19 @@ public:
     LRESULT SendMessageW(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0);
     LRESULT PostMessageW(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0);
 
-protected:
+  protected:
     virtual LPCTSTR GetWindowClassName() const = 0;
     virtual UINT GetClassStyle() const { return 0; }
     // The window procedure of this object; the default handling is DefWindowProc.
     virtual LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
     virtual void OnFinalMessage(HWND hWnd) {}
+    // Destroys a window that still exists without routing its last messages to this object (for
+    // destructors: derived parts may already be gone). OnFinalMessage does not run.
+    void DetachAndDestroy();
 
     HWND m_hWnd = nullptr;
 
-private:
+  private:
     struct ModalState;
     static LRESULT CALLBACK WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT Dispatch(UINT uMsg, WPARAM wParam, LPARAM lParam);

@@ -7,13 +7,15 @@
 #include <utility>
 
 // A GDI object (font, brush, bitmap, region) deleted with DeleteObject.
-template <typename Handle>
-class ScopedGdiObject {
-public:
+template <typename Handle> class ScopedGdiObject {
+  public:
     ScopedGdiObject() = default;
     explicit ScopedGdiObject(Handle handle) : m_handle(handle) {}
     ~ScopedGdiObject() { Reset(); }
-    ScopedGdiObject(ScopedGdiObject&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) {}
+    ScopedGdiObject(ScopedGdiObject&& other) noexcept
+        : m_handle(std::exchange(other.m_handle, nullptr))
+    {
+    }
     ScopedGdiObject& operator=(ScopedGdiObject&& other) noexcept
     {
         if (this != &other) {
@@ -34,7 +36,7 @@ public:
         m_handle = handle;
     }
 
-private:
+  private:
     Handle m_handle = nullptr;
 };
 
@@ -44,12 +46,13 @@ using ScopedBitmap = ScopedGdiObject<HBITMAP>;
 
 // A memory device context deleted with DeleteDC; the object selected into it is put back first.
 class ScopedMemoryDC {
-public:
+  public:
     ScopedMemoryDC() = default;
     explicit ScopedMemoryDC(HDC compatibleWith) : m_dc(CreateCompatibleDC(compatibleWith)) {}
     ~ScopedMemoryDC() { Reset(); }
     ScopedMemoryDC(ScopedMemoryDC&& other) noexcept
-        : m_dc(std::exchange(other.m_dc, nullptr)), m_previous(std::exchange(other.m_previous, nullptr))
+        : m_dc(std::exchange(other.m_dc, nullptr)),
+          m_previous(std::exchange(other.m_previous, nullptr))
     {
     }
     ScopedMemoryDC& operator=(ScopedMemoryDC&& other) noexcept
@@ -82,15 +85,14 @@ public:
         m_previous = nullptr;
     }
 
-private:
+  private:
     HDC m_dc = nullptr;
     HGDIOBJ m_previous = nullptr;
 };
 
 // A reference-counted COM interface pointer.
-template <typename Interface>
-class ComPtr {
-public:
+template <typename Interface> class ComPtr {
+  public:
     ComPtr() = default;
     ~ComPtr() { Reset(); }
     ComPtr(ComPtr&& other) noexcept : m_pointer(std::exchange(other.m_pointer, nullptr)) {}
@@ -121,6 +123,6 @@ public:
         m_pointer = nullptr;
     }
 
-private:
+  private:
     Interface* m_pointer = nullptr;
 };

@@ -12,7 +12,7 @@ class CPaintManagerUI;
 
 // Text of the kit: a std::wstring with the few accessors window code is used to.
 class CDuiString : public std::wstring {
-public:
+  public:
     using std::wstring::wstring;
     CDuiString() = default;
     CDuiString(const std::wstring& text) : std::wstring(text) {}
@@ -35,29 +35,29 @@ struct TNotifyUI {
 };
 
 class INotifyUI {
-public:
+  public:
     virtual void Notify(TNotifyUI& msg) = 0;
 
-protected:
+  protected:
     ~INotifyUI() = default;
 };
 
 // Sees window messages before the kit handles them; sets bHandled to stop further handling.
 class IMessageFilterUI {
-public:
+  public:
     virtual LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) = 0;
 
-protected:
+  protected:
     ~IMessageFilterUI() = default;
 };
 
 // Answers a layout class name the kit does not know with a new control, or null to skip the
 // element.
 class IDialogBuilderCallback {
-public:
+  public:
     virtual CControlUI* CreateControl(LPCTSTR pstrClass) = 0;
 
-protected:
+  protected:
     ~IDialogBuilderCallback() = default;
 };
 

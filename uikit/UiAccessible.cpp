@@ -11,7 +11,8 @@
 namespace {
 
 // MinGW's import library exports IID_IAccessible as a thunk, not as the GUID itself.
-const IID kIidAccessible = {0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+const IID kIidAccessible = {
+    0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 
 BSTR ToBstr(const std::wstring& text)
 {
@@ -21,7 +22,7 @@ BSTR ToBstr(const std::wstring& text)
 } // namespace
 
 class UiAccessible final : public IAccessible {
-public:
+  public:
     explicit UiAccessible(CPaintManagerUI* manager) : m_manager(manager) {}
 
     void Disconnect() { m_manager = nullptr; }
@@ -31,7 +32,8 @@ public:
     {
         if (!object)
             return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, kIidAccessible)) {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) ||
+            IsEqualIID(riid, kIidAccessible)) {
             *object = static_cast<IAccessible*>(this);
             AddRef();
             return S_OK;
@@ -39,7 +41,10 @@ public:
         *object = nullptr;
         return E_NOINTERFACE;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&m_references)); }
+    ULONG STDMETHODCALLTYPE AddRef() override
+    {
+        return static_cast<ULONG>(InterlockedIncrement(&m_references));
+    }
     ULONG STDMETHODCALLTYPE Release() override
     {
         const LONG left = InterlockedDecrement(&m_references);
@@ -56,8 +61,12 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                     UINT*) override
     {
         return E_NOTIMPL;
     }
@@ -70,8 +79,9 @@ public:
         *parent = nullptr;
         if (!m_manager)
             return E_FAIL;
-        return AccessibleObjectFromWindow(m_manager->GetPaintWindow(), static_cast<DWORD>(OBJID_WINDOW),
-                                          IID_IDispatch, reinterpret_cast<void**>(parent));
+        return AccessibleObjectFromWindow(m_manager->GetPaintWindow(),
+                                          static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch,
+                                          reinterpret_cast<void**>(parent));
     }
     HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override
     {
@@ -102,21 +112,26 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override
     {
-        return Text(child, value, [](CControlUI* c) -> std::wstring { return c ? c->AccessibleValue() : L""; });
+        return Text(child, value,
+                    [](CControlUI* c) -> std::wstring { return c ? c->AccessibleValue() : L""; });
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override
     {
-        return Text(child, description,
-                    [](CControlUI* c) -> std::wstring { return c ? std::wstring(c->GetToolTip()) : L""; });
+        return Text(child, description, [](CControlUI* c) -> std::wstring {
+            return c ? std::wstring(c->GetToolTip()) : L"";
+        });
     }
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override
     {
-        return Text(child, help, [](CControlUI* c) -> std::wstring { return c ? std::wstring(c->GetName()) : L""; });
+        return Text(child, help, [](CControlUI* c) -> std::wstring {
+            return c ? std::wstring(c->GetName()) : L"";
+        });
     }
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override
     {
-        return Text(child, action,
-                    [](CControlUI* c) -> std::wstring { return c ? std::wstring(c->AccessibleDefaultAction()) : L""; });
+        return Text(child, action, [](CControlUI* c) -> std::wstring {
+            return c ? std::wstring(c->AccessibleDefaultAction()) : L"";
+        });
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override
     {
@@ -146,7 +161,8 @@ public:
         } else {
             HWND window = m_manager->GetPaintWindow();
             state->lVal = (IsWindowVisible(window) ? 0 : STATE_SYSTEM_INVISIBLE) |
-                          (IsWindowEnabled(window) ? 0 : STATE_SYSTEM_UNAVAILABLE) | STATE_SYSTEM_FOCUSABLE |
+                          (IsWindowEnabled(window) ? 0 : STATE_SYSTEM_UNAVAILABLE) |
+                          STATE_SYSTEM_FOCUSABLE |
                           (GetFocus() == window ? STATE_SYSTEM_FOCUSED : 0);
         }
         return S_OK;
@@ -203,7 +219,8 @@ public:
         }
         return S_FALSE;
     }
-    HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height, VARIANT child) override
+    HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height,
+                                          VARIANT child) override
     {
         if (!left || !top || !width || !height)
             return E_POINTER;
@@ -273,11 +290,12 @@ public:
             return found;
         if (!control || !control->GetInterface(L"Edit"))
             return E_NOTIMPL;
-        m_manager->QueueAccessibleAction(control, true, value ? std::wstring(value, SysStringLen(value)) : L"");
+        m_manager->QueueAccessibleAction(control, true,
+                                         value ? std::wstring(value, SysStringLen(value)) : L"");
         return S_OK;
     }
 
-private:
+  private:
     // CHILDID_SELF gives null; 1..n the controls in tree order.
     HRESULT Resolve(const VARIANT& child, CControlUI*& control)
     {
@@ -306,8 +324,7 @@ private:
         return 0;
     }
 
-    template <typename Read>
-    HRESULT Text(const VARIANT& child, BSTR* out, Read read)
+    template <typename Read> HRESULT Text(const VARIANT& child, BSTR* out, Read read)
     {
         if (!out)
             return E_POINTER;
@@ -346,6 +363,7 @@ LRESULT AccessibleResult(UiAccessible* accessible, WPARAM wParam)
 {
     if (!accessible)
         return 0;
-    const LRESULT result = LresultFromObject(kIidAccessible, wParam, static_cast<IAccessible*>(accessible));
+    const LRESULT result =
+        LresultFromObject(kIidAccessible, wParam, static_cast<IAccessible*>(accessible));
     return result > 0 ? result : 0;
 }

@@ -21,7 +21,8 @@ Gdiplus::Color ToColor(DWORD argb)
 
 Gdiplus::RectF ToRectF(const RECT& rect)
 {
-    return Gdiplus::RectF(static_cast<Gdiplus::REAL>(rect.left), static_cast<Gdiplus::REAL>(rect.top),
+    return Gdiplus::RectF(static_cast<Gdiplus::REAL>(rect.left),
+                          static_cast<Gdiplus::REAL>(rect.top),
                           static_cast<Gdiplus::REAL>(rect.right - rect.left),
                           static_cast<Gdiplus::REAL>(rect.bottom - rect.top));
 }
@@ -44,7 +45,8 @@ std::shared_ptr<UiImage> DecodeImage(const std::string& bytes, int maxSide)
     if (bytes.empty() || bytes.size() > 0x7FFFFFFF || !EnsureGdiplus())
         return nullptr;
     ComPtr<IStream> stream;
-    *stream.Put() = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
+    *stream.Put() = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()),
+                                      static_cast<UINT>(bytes.size()));
     if (!stream)
         return nullptr;
     std::unique_ptr<Gdiplus::Bitmap> source(Gdiplus::Bitmap::FromStream(stream.Get()));
@@ -58,15 +60,18 @@ std::shared_ptr<UiImage> DecodeImage(const std::string& bytes, int maxSide)
     if (maxSide > 0 && (width > maxSide || height > maxSide)) {
         if (width >= height) {
             targetWidth = maxSide;
-            targetHeight = std::max(1, static_cast<int>(static_cast<long long>(height) * maxSide / width));
+            targetHeight =
+                std::max(1, static_cast<int>(static_cast<long long>(height) * maxSide / width));
         } else {
             targetHeight = maxSide;
-            targetWidth = std::max(1, static_cast<int>(static_cast<long long>(width) * maxSide / height));
+            targetWidth =
+                std::max(1, static_cast<int>(static_cast<long long>(width) * maxSide / height));
         }
     }
     // A decoded copy of our own: the source bitmap reads its stream lazily and must not outlive it.
     auto image = std::make_shared<UiImage>();
-    image->bitmap = std::make_unique<Gdiplus::Bitmap>(targetWidth, targetHeight, PixelFormat32bppPARGB);
+    image->bitmap =
+        std::make_unique<Gdiplus::Bitmap>(targetWidth, targetHeight, PixelFormat32bppPARGB);
     if (image->bitmap->GetLastStatus() != Gdiplus::Ok)
         return nullptr;
     {
@@ -82,7 +87,8 @@ std::shared_ptr<UiImage> DecodeImage(const std::string& bytes, int maxSide)
     return image;
 }
 
-UiCanvas::UiCanvas(HDC dc) : m_dc(dc), m_clip{-kMaxCoordinate, -kMaxCoordinate, kMaxCoordinate, kMaxCoordinate}
+UiCanvas::UiCanvas(HDC dc)
+    : m_dc(dc), m_clip{-kMaxCoordinate, -kMaxCoordinate, kMaxCoordinate, kMaxCoordinate}
 {
     if (EnsureGdiplus()) {
         m_graphics = std::make_unique<Gdiplus::Graphics>(dc);
@@ -91,7 +97,8 @@ UiCanvas::UiCanvas(HDC dc) : m_dc(dc), m_clip{-kMaxCoordinate, -kMaxCoordinate, 
     }
 }
 
-UiCanvas::ClipScope::ClipScope(UiCanvas& canvas, const RECT& rect) : m_canvas(canvas), m_saved(canvas.m_clip)
+UiCanvas::ClipScope::ClipScope(UiCanvas& canvas, const RECT& rect)
+    : m_canvas(canvas), m_saved(canvas.m_clip)
 {
     IntersectRect(&m_canvas.m_clip, &m_saved, &rect);
     m_canvas.ApplyClip();
@@ -142,8 +149,8 @@ bool UiCanvas::DrawImage(CPaintManagerUI* manager, const RECT& rect, const std::
 
     RECT dest = rect;
     if (image.hasDest)
-        dest = RECT{rect.left + image.dest.left, rect.top + image.dest.top, rect.left + image.dest.right,
-                    rect.top + image.dest.bottom};
+        dest = RECT{rect.left + image.dest.left, rect.top + image.dest.top,
+                    rect.left + image.dest.right, rect.top + image.dest.bottom};
     UiRect source{0, 0, picture->width, picture->height};
     if (image.hasSource) {
         source.left = std::max(0, std::min(image.source.left, picture->width));
@@ -167,12 +174,13 @@ bool UiCanvas::DrawImage(CPaintManagerUI* manager, const RECT& rect, const std::
     auto draw = [&](int dl, int dt, int dr, int db, int sl, int st, int sr, int sb) {
         if (dr <= dl || db <= dt || sr <= sl || sb <= st)
             return;
-        m_graphics->DrawImage(picture->bitmap.get(), Gdiplus::Rect(dl, dt, dr - dl, db - dt), sl, st, sr - sl,
-                              sb - st, Gdiplus::UnitPixel, &attributes);
+        m_graphics->DrawImage(picture->bitmap.get(), Gdiplus::Rect(dl, dt, dr - dl, db - dt), sl,
+                              st, sr - sl, sb - st, Gdiplus::UnitPixel, &attributes);
     };
     const UiRect& c = image.corner;
     if (c.left <= 0 && c.top <= 0 && c.right <= 0 && c.bottom <= 0) {
-        draw(dest.left, dest.top, dest.right, dest.bottom, source.left, source.top, source.right, source.bottom);
+        draw(dest.left, dest.top, dest.right, dest.bottom, source.left, source.top, source.right,
+             source.bottom);
         return true;
     }
     // Nine parts: corners unscaled, edges stretched one way, the middle both ways.
@@ -184,11 +192,13 @@ bool UiCanvas::DrawImage(CPaintManagerUI* manager, const RECT& rect, const std::
                        static_cast<int>(dest.bottom) - c.bottom, static_cast<int>(dest.bottom)};
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)
-            draw(xd[column], yd[row], xd[column + 1], yd[row + 1], xs[column], ys[row], xs[column + 1], ys[row + 1]);
+            draw(xd[column], yd[row], xd[column + 1], yd[row + 1], xs[column], ys[row],
+                 xs[column + 1], ys[row + 1]);
     return true;
 }
 
-void UiCanvas::DrawText(const RECT& rect, const std::wstring& text, DWORD argb, HFONT font, UINT format)
+void UiCanvas::DrawText(const RECT& rect, const std::wstring& text, DWORD argb, HFONT font,
+                        UINT format)
 {
     if (text.empty() || IsRectEmpty(&m_clip))
         return;

@@ -36,7 +36,7 @@ bool EnsureGdiplus();
 std::shared_ptr<UiImage> DecodeImage(const std::string& bytes, int maxSide);
 
 class UiCanvas {
-public:
+  public:
     explicit UiCanvas(HDC dc);
     UiCanvas(const UiCanvas&) = delete;
     UiCanvas& operator=(const UiCanvas&) = delete;
@@ -46,14 +46,14 @@ public:
 
     // Narrows the clip for its lifetime.
     class ClipScope {
-    public:
+      public:
         ClipScope(UiCanvas& canvas, const RECT& rect);
         ~ClipScope();
         ClipScope(const ClipScope&) = delete;
         ClipScope& operator=(const ClipScope&) = delete;
         bool IsEmpty() const { return IsRectEmpty(&m_canvas.m_clip) != FALSE; }
 
-    private:
+      private:
         UiCanvas& m_canvas;
         RECT m_saved;
     };
@@ -64,7 +64,7 @@ public:
     bool DrawImage(CPaintManagerUI* manager, const RECT& rect, const std::wstring& descriptor);
     void DrawText(const RECT& rect, const std::wstring& text, DWORD argb, HFONT font, UINT format);
 
-private:
+  private:
     void ApplyClip();
 
     HDC m_dc;

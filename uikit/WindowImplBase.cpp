@@ -16,7 +16,9 @@ constexpr int kFallbackHeight = 200;
 
 WindowImplBase::~WindowImplBase()
 {
-    // The paint manager (a member) goes after this; filters and notifiers point at this object.
+    // The window must go before the paint manager (a member) does: its children's last messages
+    // would otherwise reach a paint manager half torn down.
+    DetachAndDestroy();
     m_PaintManager.RemovePreMessageFilter(this);
     m_PaintManager.RemoveNotifier(this);
 }
@@ -48,7 +50,8 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool& bHandled)
     const CDuiString folder = GetSkinFolder();
     if (!folder.empty()) {
         CPaintManagerUI::SetResourcePath((CPaintManagerUI::GetInstancePath() + folder).c_str());
-        CPaintManagerUI::SetResourceZip(GetResourceType() == UILIB_ZIP ? GetZIPFileName().c_str() : L"");
+        CPaintManagerUI::SetResourceZip(GetResourceType() == UILIB_ZIP ? GetZIPFileName().c_str()
+                                                                       : L"");
     }
 
     CDialogBuilder builder;
@@ -56,7 +59,8 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool& bHandled)
     m_bSkinned = root != nullptr;
     if (m_bSkinned) {
         const LONG_PTR style = GetWindowLongPtrW(m_hWnd, GWL_STYLE);
-        SetWindowLongPtrW(m_hWnd, GWL_STYLE, (style & ~WS_CAPTION) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+        SetWindowLongPtrW(m_hWnd, GWL_STYLE,
+                          (style & ~WS_CAPTION) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
         m_PaintManager.AttachDialog(root);
         const SIZE size = m_PaintManager.GetInitSize();
         if (size.cx > 0 && size.cy > 0)
@@ -64,14 +68,16 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool& bHandled)
                          SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE | SWP_FRAMECHANGED);
         else
             SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
-                         SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+                         SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE |
+                             SWP_FRAMECHANGED);
     } else {
         // An empty window the player can still see and close, instead of nothing at all.
         const LONG_PTR style = GetWindowLongPtrW(m_hWnd, GWL_STYLE);
         SetWindowLongPtrW(m_hWnd, GWL_STYLE, style | WS_CAPTION | WS_SYSMENU);
         RECT window;
         GetWindowRect(m_hWnd, &window);
-        SetWindowPos(m_hWnd, nullptr, 0, 0, std::max<int>(window.right - window.left, kFallbackWidth),
+        SetWindowPos(m_hWnd, nullptr, 0, 0,
+                     std::max<int>(window.right - window.left, kFallbackWidth),
                      std::max<int>(window.bottom - window.top, kFallbackHeight),
                      SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
@@ -145,12 +151,12 @@ LRESULT WindowImplBase::OnNcHitTest(UINT, WPARAM, LPARAM lParam, bool& bHandled)
     }
     // Inside the caption area the window is dragged, except over controls that take clicks.
     const RECT& caption = m_PaintManager.GetCaptionRect();
-    if (pt.x >= client.left + caption.left && pt.x < client.right - caption.right && pt.y >= caption.top &&
-        pt.y < caption.bottom) {
+    if (pt.x >= client.left + caption.left && pt.x < client.right - caption.right &&
+        pt.y >= caption.top && pt.y < caption.bottom) {
         CControlUI* control = m_PaintManager.FindControl(pt);
         if (!control || (!control->GetInterface(L"Button") && !control->GetInterface(L"Edit") &&
-                         !control->GetInterface(L"ListItem") && !control->GetInterface(L"ScrollBar") &&
-                         !control->GetInterface(L"Text")))
+                         !control->GetInterface(L"ListItem") &&
+                         !control->GetInterface(L"ScrollBar") && !control->GetInterface(L"Text")))
             return HTCAPTION;
     }
     return HTCLIENT;

@@ -7,8 +7,11 @@
 #include "CPaintManagerUI.h"
 #include "CWindowWnd.h"
 
-class WindowImplBase : public CWindowWnd, public INotifyUI, public IMessageFilterUI, public IDialogBuilderCallback {
-public:
+class WindowImplBase : public CWindowWnd,
+                       public INotifyUI,
+                       public IMessageFilterUI,
+                       public IDialogBuilderCallback {
+  public:
     WindowImplBase() = default;
     ~WindowImplBase() override;
 
@@ -18,7 +21,7 @@ public:
     CControlUI* CreateControl(LPCTSTR pstrClass) override { return nullptr; }
     LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
 
-protected:
+  protected:
     // Folder below the program folder that holds the resources (the skin folder). When it is
     // given, the window sets the process's resource path and archive (GetResourceType,
     // GetZIPFileName) before loading its layout; when empty it leaves them as they are.

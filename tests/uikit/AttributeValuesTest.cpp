@@ -9,17 +9,24 @@ TEST(AttributeValues, Integers)
         bool ok;
         int value;
     } cases[] = {
-        {"12", true, 12},          {" -3 ", true, -3},          {"+7", true, 7},
-        {"0", true, 0},            {"99999999999999999999", true, kMaxCoordinate},
-        {"-99999999999", true, -kMaxCoordinate},                {"", false, 0},
-        {"-", false, 0},           {"1.5", false, 0},           {"12px", false, 0},
+        {"12", true, 12},
+        {" -3 ", true, -3},
+        {"+7", true, 7},
+        {"0", true, 0},
+        {"99999999999999999999", true, kMaxCoordinate},
+        {"-99999999999", true, -kMaxCoordinate},
+        {"", false, 0},
+        {"-", false, 0},
+        {"1.5", false, 0},
+        {"12px", false, 0},
         {"0x10", false, 0},
     };
     for (const Case& c : cases) {
         int value = 0;
         EXPECT_EQ(c.ok, ParseInt(c.text, value)) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(c.value, value) << c.text;
+        }
     }
 }
 
@@ -53,16 +60,24 @@ TEST(AttributeValues, Colours)
         bool ok;
         std::uint32_t argb;
     } cases[] = {
-        {"#FF102030", true, 0xFF102030}, {"#102030", true, 0xFF102030}, {"#80ffffff", true, 0x80FFFFFF},
-        {"0xCEAF80", true, 0x00CEAF80},  {"0XFF000000", true, 0xFF000000},
-        {"#12345", false, 0},            {"#GG0000", false, 0},         {"red", false, 0},
-        {"", false, 0},                  {"#", false, 0},               {"0x", false, 0},
+        {"#FF102030", true, 0xFF102030},
+        {"#102030", true, 0xFF102030},
+        {"#80ffffff", true, 0x80FFFFFF},
+        {"0xCEAF80", true, 0x00CEAF80},
+        {"0XFF000000", true, 0xFF000000},
+        {"#12345", false, 0},
+        {"#GG0000", false, 0},
+        {"red", false, 0},
+        {"", false, 0},
+        {"#", false, 0},
+        {"0x", false, 0},
     };
     for (const Case& c : cases) {
         std::uint32_t argb = 0;
         EXPECT_EQ(c.ok, ParseColor(c.text, argb)) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(c.argb, argb) << c.text;
+        }
     }
 }
 
@@ -85,7 +100,8 @@ TEST(AttributeValues, ImageDescriptors)
     EXPECT_EQ(255, image.fade);
 
     EXPECT_TRUE(ParseImageDescriptor(
-        "file='btn.png' source='0,0,80,24' dest=\"2,2,78,22\" corner='4,4,4,4' fade='300' hint='x'", image));
+        "file='btn.png' source='0,0,80,24' dest=\"2,2,78,22\" corner='4,4,4,4' fade='300' hint='x'",
+        image));
     EXPECT_EQ("btn.png", image.file);
     EXPECT_TRUE(image.hasSource);
     EXPECT_EQ((UiRect{0, 0, 80, 24}), image.source);
@@ -100,7 +116,8 @@ TEST(AttributeValues, ImageDescriptors)
     EXPECT_TRUE(ParseImageDescriptor("", image));
     EXPECT_TRUE(image.IsEmpty());
 
-    for (const char* bad : {"file='unterminated", "file=noquotes", "source='1,2' =", "fade='x' file='a'"}) {
+    for (const char* bad :
+         {"file='unterminated", "file=noquotes", "source='1,2' =", "fade='x' file='a'"}) {
         image.file = "kept";
         EXPECT_FALSE(ParseImageDescriptor(bad, image)) << bad;
         EXPECT_EQ("kept", image.file) << bad;

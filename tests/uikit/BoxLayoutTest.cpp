@@ -17,10 +17,11 @@ BoxChild Stretch()
     return BoxChild{};
 }
 
-BoxLayoutResult Vertical(const UiRect& area, int childPadding, const std::vector<BoxChild>& children,
-                         UiSize scroll = {})
+BoxLayoutResult Vertical(const UiRect& area, int childPadding,
+                         const std::vector<BoxChild>& children, UiSize scroll = {})
 {
-    return LayoutBox(BoxDirection::Vertical, area, area.left, area.top, childPadding, children, scroll);
+    return LayoutBox(BoxDirection::Vertical, area, area.left, area.top, childPadding, children,
+                     scroll);
 }
 
 } // namespace
@@ -105,8 +106,8 @@ TEST(BoxLayout, FloatingChildrenSitAtTheirOwnRectangle)
 
 TEST(BoxLayout, HorizontalStacksAcross)
 {
-    const BoxLayoutResult r =
-        LayoutBox(BoxDirection::Horizontal, {0, 0, 300, 40}, 0, 0, 4, {Fixed(100, 0), Stretch(), Fixed(50, 20)}, UiSize{});
+    const BoxLayoutResult r = LayoutBox(BoxDirection::Horizontal, {0, 0, 300, 40}, 0, 0, 4,
+                                        {Fixed(100, 0), Stretch(), Fixed(50, 20)}, UiSize{});
     EXPECT_EQ((UiRect{0, 0, 100, 40}), r.rects[0]);
     EXPECT_EQ((UiRect{104, 0, 246, 40}), r.rects[1]);
     EXPECT_EQ((UiRect{250, 0, 300, 20}), r.rects[2]);

@@ -20,15 +20,16 @@ bool Same(const RECT& a, const RECT& b)
 
 std::string Show(const RECT& r)
 {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+           "," + std::to_string(r.bottom);
 }
 
 } // namespace
 
 TEST(Layout, FixedAndStretchingChildrenFillTheWindow)
 {
-    TestWindow window(LR"(<Window size="400,300"><VerticalLayout inset="10,10,10,10" childpadding="5">
+    TestWindow window(
+        LR"(<Window size="400,300"><VerticalLayout inset="10,10,10,10" childpadding="5">
         <Label name="top" height="40"/>
         <HorizontalLayout name="row" childpadding="4">
           <Button name="left" width="100"/><Control name="fill"/><Button name="right" width="50" height="20"/>
@@ -41,13 +42,15 @@ TEST(Layout, FixedAndStretchingChildrenFillTheWindow)
         const wchar_t* name;
         RECT expected;
     } cases[] = {
-        {L"top", Rect(10, 10, 390, 50)},    {L"row", Rect(10, 55, 390, 255)},  {L"left", Rect(10, 55, 110, 255)},
-        {L"fill", Rect(114, 55, 336, 255)}, {L"right", Rect(340, 55, 390, 75)}, {L"bottom", Rect(30, 260, 370, 290)},
+        {L"top", Rect(10, 10, 390, 50)},    {L"row", Rect(10, 55, 390, 255)},
+        {L"left", Rect(10, 55, 110, 255)},  {L"fill", Rect(114, 55, 336, 255)},
+        {L"right", Rect(340, 55, 390, 75)}, {L"bottom", Rect(30, 260, 370, 290)},
     };
     for (const Case& c : cases) {
         CControlUI* control = window.Find<CControlUI>(c.name);
         ASSERT_NE(nullptr, control);
-        EXPECT_TRUE(Same(c.expected, control->GetPos())) << control->GetName().c_str()[0] << " " << Show(control->GetPos());
+        EXPECT_TRUE(Same(c.expected, control->GetPos()))
+            << control->GetName().c_str()[0] << " " << Show(control->GetPos());
     }
     // Resizing the window lays it out again.
     SetWindowPos(window.GetHWND(), nullptr, 0, 0, 500, 300, SWP_NOMOVE | SWP_NOZORDER);
@@ -81,7 +84,8 @@ TEST(Layout, FindControlByNameAndByPointWithFloatingChildren)
     for (const Case& c : cases) {
         CControlUI* found = window.Manager().FindControl(c.pt);
         ASSERT_NE(nullptr, found);
-        EXPECT_EQ(std::wstring(c.expected), std::wstring(found->GetName())) << c.pt.x << "," << c.pt.y;
+        EXPECT_EQ(std::wstring(c.expected), std::wstring(found->GetName()))
+            << c.pt.x << "," << c.pt.y;
     }
     EXPECT_EQ(nullptr, window.Manager().FindControl(POINT{400, 400}));
     EXPECT_EQ(nullptr, window.Manager().FindControl(L"missing"));
@@ -127,7 +131,8 @@ TEST(Layout, ScrollRangeFollowsTheContent)
     // The wheel over the list scrolls it up again.
     POINT screen = {50, 100};
     ClientToScreen(window.GetHWND(), &screen);
-    SendMessageW(window.GetHWND(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(screen.x, screen.y));
+    SendMessageW(window.GetHWND(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA),
+                 MAKELPARAM(screen.x, screen.y));
     EXPECT_EQ(360, list->GetScrollPos().cy);
 
     // Less content: the position stays within the new range; no overflow: no bar.
@@ -194,7 +199,8 @@ TEST(Builder, UnknownClassesGoToTheCallbackAndAreSkippedWhenRefused)
         CControlUI* CreateControl(LPCTSTR pstrClass) override
         {
             asked.push_back(pstrClass);
-            return std::wstring(pstrClass) == L"CustomVerticalLayout" ? new CVerticalLayoutUI : nullptr;
+            return std::wstring(pstrClass) == L"CustomVerticalLayout" ? new CVerticalLayoutUI
+                                                                      : nullptr;
         }
     } callback;
     CPaintManagerUI manager;
@@ -203,13 +209,15 @@ TEST(Builder, UnknownClassesGoToTheCallbackAndAreSkippedWhenRefused)
         <CustomVerticalLayout name="custom"><Label name="inside"/></CustomVerticalLayout>
         <Gadget name="gadget"><Label name="lost"/></Gadget>
         <Label name="after" text="ok"/>
-      </VerticalLayout></Window>)", &callback, &manager));
+      </VerticalLayout></Window>)",
+                                                    &callback, &manager));
     ASSERT_NE(nullptr, root);
     EXPECT_EQ((std::vector<std::wstring>{L"CustomVerticalLayout", L"Gadget"}), callback.asked);
     auto* body = static_cast<CContainerUI*>(root->GetInterface(L"Container"));
     ASSERT_EQ(2, body->GetCount());
     EXPECT_EQ(L"custom", body->GetItemAt(0)->GetName());
-    EXPECT_EQ(1, static_cast<CContainerUI*>(body->GetItemAt(0)->GetInterface(L"Container"))->GetCount());
+    EXPECT_EQ(
+        1, static_cast<CContainerUI*>(body->GetItemAt(0)->GetInterface(L"Container"))->GetCount());
     EXPECT_EQ(L"after", body->GetItemAt(1)->GetName());
 }
 
@@ -230,7 +238,8 @@ TEST(Builder, WindowWithBrokenLayoutIsEmptyButUsable)
 
 TEST(Builder, AbsurdSizesGiveAHarmlessWindow)
 {
-    TestWindow window(LR"(<Window size="99999999,99999999" roundcorner="-5,99999"><VerticalLayout inset="-100,-100,-100,-100">
+    TestWindow window(
+        LR"(<Window size="99999999,99999999" roundcorner="-5,99999"><VerticalLayout inset="-100,-100,-100,-100">
         <Label name="huge" height="2147483647" width="-20" text="大"/><Control height="99999"/></VerticalLayout></Window>)");
     ASSERT_TRUE(window.CreateShown());
     UpdateWindow(window.GetHWND());
@@ -246,10 +255,13 @@ TEST(Resources, LayoutsAndPicturesComeFromTheArchive)
     const std::string jpg = ReadFileBytes(TestProgramFolder() + L"\\uikit-test-assets\\photo.jpg");
     ASSERT_FALSE(png.empty());
     ASSERT_FALSE(jpg.empty());
-    const std::string layout = "<Window size=\"120,80\"><VerticalLayout name=\"body\" bkimage=\"images/Red.png\">"
-                               "<Label name=\"title\" text=\"\xE4\xB8\xAD\xE6\x96\x87\"/></VerticalLayout></Window>";
-    ASSERT_TRUE(WriteFileBytes(folder / L"test.ui", MakeZip({{"main.xml", layout}, {"images/red.png", png},
-                                                             {"photo.jpg", jpg}, {"broken.png", "not a picture"}})));
+    const std::string layout =
+        "<Window size=\"120,80\"><VerticalLayout name=\"body\" bkimage=\"images/Red.png\">"
+        "<Label name=\"title\" text=\"\xE4\xB8\xAD\xE6\x96\x87\"/></VerticalLayout></Window>";
+    ASSERT_TRUE(WriteFileBytes(folder / L"test.ui", MakeZip({{"main.xml", layout},
+                                                             {"images/red.png", png},
+                                                             {"photo.jpg", jpg},
+                                                             {"broken.png", "not a picture"}})));
     CPaintManagerUI::SetResourcePath(folder.Path().c_str());
     CPaintManagerUI::SetResourceZip(L"test.ui", false);
 
@@ -300,5 +312,30 @@ TEST(Timers, ControlTimersReachTheirControlUntilKilled)
     // Removing the control ends its timers: nothing reaches the freed control.
     window.Find<CContainerUI>(L"body")->Remove(ticker);
     PumpUntil([] { return false; }, 100);
+    DestroyWindow(window.GetHWND());
+}
+
+TEST(Builder, DefaultAttributesComeFirstAndReachScrollBars)
+{
+    TestWindow window(LR"(<Window size="200,200">
+        <Default name="VScrollBar" value="width=&quot;12&quot; showbutton1=&quot;false&quot;"/>
+        <Default name="Label" value="textcolor=&quot;#FF112233&quot; height=&quot;20&quot;"/>
+        <HorizontalLayout>
+          <VerticalLayout name="plain" vscrollbar="true"/>
+          <VerticalLayout name="styled" vscrollbarstyle="width=&quot;10&quot;"/>
+          <Label name="own" textcolor="#FF445566"/>
+        </HorizontalLayout></Window>)");
+    ASSERT_TRUE(window.CreateShown());
+    auto* plain = window.Find<CContainerUI>(L"plain");
+    auto* styled = window.Find<CContainerUI>(L"styled");
+    ASSERT_NE(nullptr, plain->GetVerticalScrollBar());
+    ASSERT_NE(nullptr, styled->GetVerticalScrollBar());
+    EXPECT_EQ(12, plain->GetVerticalScrollBar()->GetFixedWidth());
+    EXPECT_FALSE(plain->GetVerticalScrollBar()->GetShowButton1());
+    EXPECT_EQ(10, styled->GetVerticalScrollBar()->GetFixedWidth());
+    EXPECT_FALSE(styled->GetVerticalScrollBar()->GetShowButton1());
+    auto* own = window.Find<CLabelUI>(L"own");
+    EXPECT_EQ(0xFF445566u, own->GetTextColor());
+    EXPECT_EQ(20, own->GetFixedHeight());
     DestroyWindow(window.GetHWND());
 }

@@ -8,7 +8,7 @@ namespace {
 
 // COM for the whole test program: accessibility and the browser object need it.
 class ComEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override { OleInitialize(nullptr); }
     void TearDown() override { OleUninitialize(); }
 };
@@ -93,7 +93,8 @@ TEST(Option, SelectingOneOfAGroupDeselectsTheOthers)
     EXPECT_FALSE(a->IsSelected());
     ClickAt(window.GetHWND(), CenterOf(b)); // a group's option stays selected
     EXPECT_TRUE(b->IsSelected());
-    const std::vector<std::wstring> expected = {L"setfocus", L"click", L"selectchanged", L"selectchanged", L"click"};
+    const std::vector<std::wstring> expected = {L"setfocus", L"click", L"selectchanged",
+                                                L"selectchanged", L"click"};
     std::vector<std::wstring> got(window.notifications.end() - 5, window.notifications.end());
     EXPECT_EQ(expected, got);
     DestroyWindow(window.GetHWND());
@@ -144,7 +145,8 @@ TEST(Notify, WindowInitArrivesOnceAfterLayout)
     ASSERT_TRUE(window.CreateShown());
     PumpUntil([&] { return !window.notifications.empty(); }, 2000);
     PumpPending();
-    EXPECT_EQ(1, std::count(window.notifications.begin(), window.notifications.end(), L"windowinit"));
+    EXPECT_EQ(1,
+              std::count(window.notifications.begin(), window.notifications.end(), L"windowinit"));
     EXPECT_EQ(30, atInit.bottom - atInit.top);
     EXPECT_EQ(300, atInit.right - atInit.left);
     DestroyWindow(window.GetHWND());
@@ -178,7 +180,49 @@ TEST(Edit, TypingSendsTextChangedButCodeDoesNot)
     PumpPending();
     pass->SetFocus();
     PumpPending();
-    EXPECT_EQ((std::vector<std::wstring>{L"setfocus", L"killfocus", L"setfocus"}), window.notifications);
+    EXPECT_EQ((std::vector<std::wstring>{L"setfocus", L"killfocus", L"setfocus"}),
+              window.notifications);
     EXPECT_EQ(pass, window.Manager().GetFocus());
     DestroyWindow(window.GetHWND());
+}
+
+namespace {
+int VisibleTopWindowsOfThisProcess()
+{
+    struct Count {
+        int windows = 0;
+    } count;
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            if (process == GetCurrentProcessId() && IsWindowVisible(window))
+                ++reinterpret_cast<Count*>(data)->windows;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count.windows;
+}
+} // namespace
+
+// Under Wine without its browser engine the page stays blank: no prompt, no failure.
+TEST(WebBrowser, NavigatesOrStaysBlankWithoutAnyPrompt)
+{
+    TestWindow window(
+        LR"(<Window size="300,200"><VerticalLayout><WebBrowser name="web" homepage="about:blank"/></VerticalLayout></Window>)");
+    ASSERT_TRUE(window.CreateShown());
+    const int windowsBefore = VisibleTopWindowsOfThisProcess();
+    auto* web = window.Find<CWebBrowserUI>(L"web");
+    ASSERT_NE(nullptr, web);
+    CWebBrowserEventHandler defaults;
+    web->SetWebBrowserEventHandler(&defaults);
+    web->NavigateUrl(L"about:blank");
+    web->Refresh();
+    web->NavigateUrl(L"http://127.0.0.1:9/never");
+    PumpUntil([] { return false; }, 500);
+    EXPECT_EQ(L"http://127.0.0.1:9/never", web->GetUrl());
+    EXPECT_EQ(windowsBefore, VisibleTopWindowsOfThisProcess());
+    web->SetWebBrowserEventHandler(nullptr);
+    DestroyWindow(window.GetHWND());
+    PumpPending();
 }

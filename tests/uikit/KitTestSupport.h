@@ -16,7 +16,7 @@ void PumpPending();
 
 // Records every notification it sees, with the state a test asks for at that moment.
 class NotifyRecorder : public INotifyUI {
-public:
+  public:
     std::function<void(TNotifyUI&)> onNotify;
     std::vector<std::wstring> types;
     std::vector<std::wstring> senders;
@@ -24,7 +24,7 @@ public:
 };
 
 class TestWindow : public WindowImplBase {
-public:
+  public:
     // `layout` is layout text (starting with '<') or a resource name.
     explicit TestWindow(std::wstring layout) : m_layout(std::move(layout)) {}
 
@@ -39,13 +39,12 @@ public:
     HWND CreateShown(HWND owner = nullptr, const wchar_t* title = L"kit test");
     CPaintManagerUI& Manager() { return m_PaintManager; }
     bool Skinned() const { return m_bSkinned; }
-    template <typename T>
-    T* Find(const wchar_t* name)
+    template <typename T> T* Find(const wchar_t* name)
     {
         return static_cast<T*>(m_PaintManager.FindControl(name));
     }
 
-protected:
+  protected:
     LPCTSTR GetWindowClassName() const override { return L"OrvaneKitTest"; }
     CDuiString GetSkinFile() override { return m_layout; }
     void InitWindow() override;
@@ -53,7 +52,7 @@ protected:
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
     void OnFinalMessage(HWND hWnd) override;
 
-private:
+  private:
     std::wstring m_layout;
 };
 

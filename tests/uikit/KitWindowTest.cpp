@@ -11,7 +11,7 @@ constexpr UINT kStart = WM_APP + 77;
 
 // A window that runs `script` once its modal loop is running.
 class ScriptedWindow : public TestWindow {
-public:
+  public:
     explicit ScriptedWindow(std::function<void(ScriptedWindow&)> script)
         : TestWindow(kSimpleLayout), m_script(std::move(script))
     {
@@ -24,7 +24,7 @@ public:
         };
     }
 
-private:
+  private:
     std::function<void(ScriptedWindow&)> m_script;
 };
 
@@ -55,7 +55,10 @@ TEST(Window, FinalMessageComesAfterTheWindowIsGone)
 
 TEST(Window, DeletingTheObjectFirstDestroysItsWindow)
 {
-    auto* window = new TestWindow(kSimpleLayout);
+    // With a native edit inside: its last messages must not reach the half-deleted object.
+    auto* window =
+        new TestWindow(LR"(<Window size="200,100"><VerticalLayout><Edit name="e" height="30"/>
+        <Button name="b" height="30"/></VerticalLayout></Window>)");
     ASSERT_TRUE(window->CreateShown());
     const HWND hwnd = window->GetHWND();
     bool finalRan = false;
@@ -130,8 +133,22 @@ TEST(Window, ModalClosedBySystemCommandReturnsCancelAndFreesItsOwner)
     TestWindow main(kSimpleLayout);
     ASSERT_TRUE(main.CreateShown());
     ScriptedWindow box([](ScriptedWindow& self) { self.PostMessageW(WM_SYSCOMMAND, SC_CLOSE, 0); });
-    ASSERT_TRUE(box.Create(main.GetHWND(), L"box", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 200, 100));
+    ASSERT_TRUE(
+        box.Create(main.GetHWND(), L"box", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 200, 100));
     EXPECT_EQ(static_cast<UINT>(IDCANCEL), box.ShowModal());
+    EXPECT_TRUE(IsWindowEnabled(main.GetHWND()));
+    DestroyWindow(main.GetHWND());
+}
+
+TEST(Window, EscapeInAModalBoxClosesTheBoxNotItsOwner)
+{
+    TestWindow main(kSimpleLayout);
+    ASSERT_TRUE(main.CreateShown());
+    ScriptedWindow box([](ScriptedWindow& self) { self.PostMessageW(WM_KEYDOWN, VK_ESCAPE, 0); });
+    ASSERT_TRUE(box.Create(main.GetHWND(), L"box", WS_POPUP, 0, 0, 0, 200, 100));
+    EXPECT_EQ(static_cast<UINT>(IDCANCEL), box.ShowModal());
+    PumpPending();
+    EXPECT_TRUE(IsWindow(main.GetHWND()));
     EXPECT_TRUE(IsWindowEnabled(main.GetHWND()));
     DestroyWindow(main.GetHWND());
 }
@@ -154,10 +171,40 @@ TEST(Window, CaptionAreaDragsExceptOverButtons)
     RECT rect;
     GetWindowRect(window.GetHWND(), &rect);
     auto hit = [&](int x, int y) {
-        return SendMessageW(window.GetHWND(), WM_NCHITTEST, 0, MAKELPARAM(rect.left + x, rect.top + y));
+        return SendMessageW(window.GetHWND(), WM_NCHITTEST, 0,
+                            MAKELPARAM(rect.left + x, rect.top + y));
     };
     EXPECT_EQ(HTCAPTION, hit(20, 20));
     EXPECT_EQ(HTCLIENT, hit(280, 20)); // the button
     EXPECT_EQ(HTCLIENT, hit(20, 100));
+    DestroyWindow(window.GetHWND());
+}
+
+TEST(Window, LayoutSettingsShapeTheWindow)
+{
+    TestWindow window(
+        LR"(<Window size="240,160" roundcorner="8,8" alpha="195" caption="0,0,0,30" mininfo="100,80">
+        <VerticalLayout bkcolor="#FF202020"/></Window>)");
+    ASSERT_TRUE(window.CreateShown());
+    RECT client;
+    GetClientRect(window.GetHWND(), &client);
+    EXPECT_EQ(240, client.right);
+    EXPECT_EQ(160, client.bottom);
+    // Rounded corners: the window's region leaves out the very corner.
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(ERROR, GetWindowRgn(window.GetHWND(), region));
+    EXPECT_FALSE(PtInRegion(region, 0, 0));
+    EXPECT_TRUE(PtInRegion(region, 120, 80));
+    DeleteObject(region);
+    // Constant opacity through a layered window.
+    EXPECT_NE(0, GetWindowLongPtrW(window.GetHWND(), GWL_EXSTYLE) & WS_EX_LAYERED);
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(window.GetHWND(), nullptr, &alpha, &flags));
+    EXPECT_EQ(195, alpha);
+    EXPECT_NE(0u, flags & LWA_ALPHA);
+    MINMAXINFO info = {};
+    SendMessageW(window.GetHWND(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(100, info.ptMinTrackSize.x);
     DestroyWindow(window.GetHWND());
 }

@@ -4,11 +4,12 @@
 
 TEST(LayoutDocument, KeepsElementsAndAttributesInOrder)
 {
-    const LayoutParseResult result = ParseLayout(
-        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-        "<Window size=\"400,300\"><!-- note -->\n"
-        "  <VerticalLayout name=\"body\">text between<Label text=\"标题\" name=\"t\"/><Button/></VerticalLayout>"
-        "</Window>");
+    const LayoutParseResult result =
+        ParseLayout("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                    "<Window size=\"400,300\"><!-- note -->\n"
+                    "  <VerticalLayout name=\"body\">text between<Label text=\"标题\" "
+                    "name=\"t\"/><Button/></VerticalLayout>"
+                    "</Window>");
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ("Window", result.root.tag);
     ASSERT_NE(nullptr, result.root.Attribute("SIZE"));
@@ -26,8 +27,8 @@ TEST(LayoutDocument, KeepsElementsAndAttributesInOrder)
 TEST(LayoutDocument, ReadsUtf16WithByteOrderMark)
 {
     const char16_t text[] = u"\uFEFF<Window><Label text=\"中\"/></Window>";
-    const LayoutParseResult result =
-        ParseLayout(std::string_view(reinterpret_cast<const char*>(text), sizeof text - sizeof(char16_t)));
+    const LayoutParseResult result = ParseLayout(
+        std::string_view(reinterpret_cast<const char*>(text), sizeof text - sizeof(char16_t)));
     ASSERT_TRUE(result.ok) << result.error;
     ASSERT_EQ(1u, result.root.children.size());
     EXPECT_EQ("\xE4\xB8\xAD", *result.root.children[0].Attribute("text"));

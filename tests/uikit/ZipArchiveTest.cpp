@@ -43,8 +43,12 @@ TEST(ZipArchive, MatchesNamesLikeTheFileSystemDoes)
         const char* name;
         bool found;
     } cases[] = {
-        {"images/Close.png", true}, {"IMAGES\\close.PNG", true}, {"./images/close.png", true},
-        {"/images/close.png", true}, {"close.png", false},       {"images/close.pn", false},
+        {"images/Close.png", true},
+        {"IMAGES\\close.PNG", true},
+        {"./images/close.png", true},
+        {"/images/close.png", true},
+        {"close.png", false},
+        {"images/close.pn", false},
         {"", false},
     };
     for (const Case& c : cases) {
@@ -64,8 +68,9 @@ TEST(ZipArchive, ListsFilesButNotFolders)
 TEST(ZipArchive, RefusesWhatIsNotAnArchive)
 {
     const std::string good = MakeZip({{"a.xml", "content"}});
-    for (const std::string& bytes : {std::string(), std::string("not a zip at all"),
-                                     good.substr(0, good.size() / 2), good.substr(0, good.size() - 10)}) {
+    for (const std::string& bytes :
+         {std::string(), std::string("not a zip at all"), good.substr(0, good.size() / 2),
+          good.substr(0, good.size() - 10)}) {
         ZipArchive archive;
         EXPECT_FALSE(archive.Open(bytes));
         EXPECT_FALSE(archive.IsOpen());

@@ -26,12 +26,14 @@ BoxLayoutResult LayoutBox(BoxDirection direction, const UiRect& area, int origin
     result.rects.resize(children.size());
 
     auto mainAxis = [&](const BoxChild& c) {
-        return vertical ? Axis{c.fixedHeight, c.minHeight, c.maxHeight, c.padding.top, c.padding.bottom}
-                        : Axis{c.fixedWidth, c.minWidth, c.maxWidth, c.padding.left, c.padding.right};
+        return vertical
+                   ? Axis{c.fixedHeight, c.minHeight, c.maxHeight, c.padding.top, c.padding.bottom}
+                   : Axis{c.fixedWidth, c.minWidth, c.maxWidth, c.padding.left, c.padding.right};
     };
     auto crossAxis = [&](const BoxChild& c) {
-        return vertical ? Axis{c.fixedWidth, c.minWidth, c.maxWidth, c.padding.left, c.padding.right}
-                        : Axis{c.fixedHeight, c.minHeight, c.maxHeight, c.padding.top, c.padding.bottom};
+        return vertical
+                   ? Axis{c.fixedWidth, c.minWidth, c.maxWidth, c.padding.left, c.padding.right}
+                   : Axis{c.fixedHeight, c.minHeight, c.maxHeight, c.padding.top, c.padding.bottom};
     };
     const long long viewMain = std::max(0, vertical ? area.Height() : area.Width());
     const long long viewCross = std::max(0, vertical ? area.Width() : area.Height());
@@ -58,8 +60,10 @@ BoxLayoutResult LayoutBox(BoxDirection direction, const UiRect& area, int origin
     long long remainder = stretchers > 0 && leftOver > 0 ? leftOver - share * stretchers : 0;
 
     // Second pass: place the stacked children.
-    long long cursor = static_cast<long long>(vertical ? area.top : area.left) - (vertical ? scroll.cy : scroll.cx);
-    const long long crossStart = static_cast<long long>(vertical ? area.left : area.top) - (vertical ? scroll.cx : scroll.cy);
+    long long cursor = static_cast<long long>(vertical ? area.top : area.left) -
+                       (vertical ? scroll.cy : scroll.cx);
+    const long long crossStart = static_cast<long long>(vertical ? area.left : area.top) -
+                                 (vertical ? scroll.cx : scroll.cy);
     long long used = 0, widestCross = 0;
     int placed = 0, stretchersLeft = stretchers;
     for (std::size_t i = 0; i < children.size(); ++i) {
@@ -84,21 +88,25 @@ BoxLayoutResult LayoutBox(BoxDirection direction, const UiRect& area, int origin
         cursor += std::max(0, a.before);
         const long long crossLength =
             c.fixed > 0 ? Clamp(c.fixed, std::max(0, c.minimum), c.maximum)
-                        : Clamp(viewCross - std::max(0, c.before) - std::max(0, c.after), std::max(0, c.minimum), c.maximum);
+                        : Clamp(viewCross - std::max(0, c.before) - std::max(0, c.after),
+                                std::max(0, c.minimum), c.maximum);
         const long long crossPos = crossStart + std::max(0, c.before);
         UiRect rect;
         if (vertical)
-            rect = UiRect{ClampCoordinate(crossPos), ClampCoordinate(cursor),
-                          ClampCoordinate(crossPos + crossLength), ClampCoordinate(cursor + length)};
+            rect =
+                UiRect{ClampCoordinate(crossPos), ClampCoordinate(cursor),
+                       ClampCoordinate(crossPos + crossLength), ClampCoordinate(cursor + length)};
         else
-            rect = UiRect{ClampCoordinate(cursor), ClampCoordinate(crossPos),
-                          ClampCoordinate(cursor + length), ClampCoordinate(crossPos + crossLength)};
+            rect =
+                UiRect{ClampCoordinate(cursor), ClampCoordinate(crossPos),
+                       ClampCoordinate(cursor + length), ClampCoordinate(crossPos + crossLength)};
         result.rects[i] = rect;
         cursor += length + std::max(0, a.after);
         // A stretcher counts with its minimum: the content needs no more than that.
         used += std::max(0, a.before) + std::max(0, a.after) +
                 (a.fixed > 0 ? length : std::max(0, a.minimum));
-        widestCross = std::max(widestCross, crossLength + std::max(0, c.before) + std::max(0, c.after));
+        widestCross =
+            std::max(widestCross, crossLength + std::max(0, c.before) + std::max(0, c.after));
     }
 
     // Floating children sit at their own rectangle against the container's corner.
@@ -114,8 +122,8 @@ BoxLayoutResult LayoutBox(BoxDirection direction, const UiRect& area, int origin
         const long long height = child.floatPos.bottom > child.floatPos.top
                                      ? child.floatPos.bottom - child.floatPos.top
                                      : std::max(0, child.fixedHeight);
-        result.rects[i] = UiRect{ClampCoordinate(left), ClampCoordinate(top), ClampCoordinate(left + width),
-                                 ClampCoordinate(top + height)};
+        result.rects[i] = UiRect{ClampCoordinate(left), ClampCoordinate(top),
+                                 ClampCoordinate(left + width), ClampCoordinate(top + height)};
     }
 
     const int requiredMain = ClampCoordinate(used);

@@ -61,7 +61,8 @@ LayoutParseResult ParseLayout(std::string_view xml)
     const pugi::xml_parse_result parsed =
         document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto);
     if (!parsed) {
-        result.error = std::string(parsed.description()) + " at offset " + std::to_string(parsed.offset);
+        result.error =
+            std::string(parsed.description()) + " at offset " + std::to_string(parsed.offset);
         return result;
     }
     const pugi::xml_node top = document.document_element();

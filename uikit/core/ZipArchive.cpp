@@ -149,13 +149,15 @@ bool ZipArchive::Open(std::string bytes)
         if (unzGetCurrentFileInfo(state->file, &info, name, sizeof name, nullptr, 0, nullptr, 0) !=
             UNZ_OK)
             return false;
-        const std::size_t length = info.size_filename < sizeof name ? info.size_filename : sizeof name - 1;
+        const std::size_t length =
+            info.size_filename < sizeof name ? info.size_filename : sizeof name - 1;
         std::string stored(name, length);
         if (!stored.empty() && stored.back() != '/' && stored.back() != '\\') {
             unz_file_pos position = {};
             if (unzGetFilePos(state->file, &position) != UNZ_OK)
                 return false;
-            // The first of two entries with the same key wins, as a reader walking the archive would find it.
+            // The first of two entries with the same key wins, as a reader walking the archive
+            // would find it.
             if (state->entries.emplace(NormalizeName(stored), position).second)
                 state->names.push_back(stored);
         }
@@ -212,8 +214,8 @@ bool ZipArchive::Read(std::string_view name, std::string& content) const
     bool ok = true;
     while (filled < data.size()) {
         const std::size_t want = data.size() - filled;
-        const int got = unzReadCurrentFile(file, &data[filled],
-                                           static_cast<unsigned>(want < (1u << 20) ? want : (1u << 20)));
+        const int got = unzReadCurrentFile(
+            file, &data[filled], static_cast<unsigned>(want < (1u << 20) ? want : (1u << 20)));
         if (got <= 0) {
             ok = false;
             break;

@@ -11,7 +11,7 @@
 #include <vector>
 
 class ZipArchive {
-public:
+  public:
     // Entries larger than this are refused: a skin never needs them and a forged size could
     // otherwise make us allocate without bound.
     static constexpr std::size_t kMaxEntrySize = 64u << 20;
@@ -39,7 +39,7 @@ public:
     // The lookup key of a name: lower-case ASCII, '/' separators, no leading "./" or "/".
     static std::string NormalizeName(std::string_view name);
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> m_state;
 };

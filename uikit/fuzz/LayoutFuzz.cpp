@@ -54,7 +54,8 @@ void Visit(const LayoutElement& element)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const LayoutParseResult result = ParseLayout(std::string_view(reinterpret_cast<const char*>(data), size));
+    const LayoutParseResult result =
+        ParseLayout(std::string_view(reinterpret_cast<const char*>(data), size));
     if (result.ok)
         Visit(result.root);
     return 0;
