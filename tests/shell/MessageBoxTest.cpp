@@ -1,4 +1,4 @@
-#include "AccessibleProbe.h"
+#include "UiProbe.h"
 #include "CAboutWnd.h"
 #include "ShellTestSupport.h"
 #include "ShowMessageBox.h"
@@ -21,14 +21,14 @@ struct SeenBox {
 SeenBox Look(HWND box)
 {
     SeenBox seen;
-    AccessibleProbe probe(box);
-    ProbedControl header, message, yes, cancel, close, row;
+    UiProbe probe(box);
+    UiControlInfo header, message, yes, cancel, close, row;
     seen.probed = probe.IsConnected() && probe.Find(L"header", header) &&
                   probe.Find(L"messagebox", message) && probe.Find(L"yesBtn", yes) &&
                   probe.Find(L"cancleBtn", cancel) && probe.Find(L"closebtn", close) &&
                   probe.Find(L"buttons", row);
-    seen.header = header.name;
-    seen.message = message.name;
+    seen.header = header.text;
+    seen.message = message.text;
     seen.yes = yes.Visible();
     seen.cancel = cancel.Visible();
     seen.close = close.Visible();
@@ -42,6 +42,7 @@ SeenBox Look(HWND box)
 
 class MessageBoxTest : public ::testing::Test {
   protected:
+    ComApartment m_com;
     void TearDown() override
     {
         EXPECT_TRUE(ThreadWindows(L"MessageWnd").empty()) << "a box was left open";
@@ -64,7 +65,7 @@ TEST_F(MessageBoxTest, EachKindShowsItsButtons)
         SeenBox seen;
         WhenShown driver(L"MessageWnd", [&](HWND box) {
             seen = Look(box);
-            AccessibleProbe(box).Click(L"yesBtn");
+            UiProbe(box).Click(L"yesBtn");
         });
         EXPECT_EQ(1,
                   ShowMessageBox(L"Tavrin提示", L"\n    游戏运行中，无法启用或关闭此功能", k.kind));
@@ -96,7 +97,7 @@ TEST_F(MessageBoxTest, TheAnswerIsTheButtonPressed)
     for (const auto& a : answers) {
         SCOPED_TRACE(a.button);
         WhenShown driver(L"MessageWnd",
-                         [&](HWND box) { EXPECT_TRUE(AccessibleProbe(box).Click(a.button)); });
+                         [&](HWND box) { EXPECT_TRUE(UiProbe(box).Click(a.button)); });
         EXPECT_EQ(a.result, ShowMessageBox(L"更新提示", L"发现新版本，是否更新？", 2));
         EXPECT_FALSE(driver.TimedOut());
     }
@@ -105,8 +106,8 @@ TEST_F(MessageBoxTest, TheAnswerIsTheButtonPressed)
 TEST_F(MessageBoxTest, AMouseClickOnTheCloseButtonAnswersThree)
 {
     WhenShown driver(L"MessageWnd", [](HWND box) {
-        ProbedControl close;
-        ASSERT_TRUE(AccessibleProbe(box).Find(L"closebtn", close));
+        UiControlInfo close;
+        ASSERT_TRUE(UiProbe(box).Find(L"closebtn", close));
         ClickAt(box, ClientCentre(box, close.bounds));
     });
     EXPECT_EQ(3, ShowMessageBox(L"错误", L"\n\t网络连接错误", 5));
@@ -139,9 +140,11 @@ TEST_F(MessageBoxTest, TabsInTheMessageAreNotDrawn)
     SeenBox seen;
     WhenShown driver(L"MessageWnd", [&](HWND box) {
         seen = Look(box);
-        AccessibleProbe(box).Click(L"yesBtn");
+        UiProbe(box).Click(L"yesBtn");
     });
-    ShowMessageBox(L"提示", L"    点击\"确定\"关闭Tavrin\n \t\t\t\t\t\t\t   点击\"取消\"最小化Tavrin到托盘\n", 2);
+    ShowMessageBox(
+        L"提示", L"    点击\"确定\"关闭Tavrin\n \t\t\t\t\t\t\t   点击\"取消\"最小化Tavrin到托盘\n",
+        2);
     ASSERT_TRUE(seen.probed);
     EXPECT_EQ(L"    点击\"确定\"关闭Tavrin\n    点击\"取消\"最小化Tavrin到托盘\n", seen.message);
 }
@@ -158,11 +161,11 @@ TEST_F(MessageBoxTest, TwoBoxesInARowEachAnswerForThemselves)
 {
     int first = -1, second = -1;
     {
-        WhenShown driver(L"MessageWnd", [](HWND box) { AccessibleProbe(box).Click(L"cancleBtn"); });
+        WhenShown driver(L"MessageWnd", [](HWND box) { UiProbe(box).Click(L"cancleBtn"); });
         first = ShowMessageBox(L"提示", L"第一个问题", 2);
     }
     {
-        WhenShown driver(L"MessageWnd", [](HWND box) { AccessibleProbe(box).Click(L"yesBtn"); });
+        WhenShown driver(L"MessageWnd", [](HWND box) { UiProbe(box).Click(L"yesBtn"); });
         second = ShowMessageBox(L"提示", L"第二个问题", 1);
     }
     EXPECT_EQ(2, first);
@@ -171,11 +174,12 @@ TEST_F(MessageBoxTest, TwoBoxesInARowEachAnswerForThemselves)
 
 TEST(AboutWnd, ShowsItsVersionTextAndClosesWithItsButton)
 {
+    ComApartment com;
     const std::wstring text = L"当前游戏版本:1.3.0";
-    ProbedControl version, line1, line2;
+    UiControlInfo version, line1, line2;
     bool found = false;
     WhenShown driver(L"MessageWnd", [&](HWND window) {
-        AccessibleProbe probe(window);
+        UiProbe probe(window);
         found = probe.Find(L"version", version) && probe.Find(L"aboutStr1", line1) &&
                 probe.Find(L"aboutStr2", line2);
         probe.Click(L"closebtn");
@@ -186,9 +190,9 @@ TEST(AboutWnd, ShowsItsVersionTextAndClosesWithItsButton)
     about.ShowModal();
     EXPECT_FALSE(driver.TimedOut());
     ASSERT_TRUE(found);
-    EXPECT_EQ(text, version.name);
+    EXPECT_EQ(text, version.text);
     EXPECT_TRUE(version.Visible());
-    EXPECT_FALSE(line1.name.empty());
-    EXPECT_FALSE(line2.name.empty());
+    EXPECT_FALSE(line1.text.empty());
+    EXPECT_FALSE(line2.text.empty());
     EXPECT_EQ(nullptr, about.GetHWND());
 }

@@ -1,4 +1,4 @@
-#include "AccessibleProbe.h"
+#include "UiProbe.h"
 #include "CSettingsWnd.h"
 #include "ShellTestSupport.h"
 
@@ -53,6 +53,7 @@ class MenuTest : public ::testing::Test {
         return result;
     }
 
+    ComApartment m_com;
     PlainWindow m_owner{kAnchorLayout};
     CControlUI* m_anchor = nullptr;
     HWND m_menu = nullptr;
@@ -74,10 +75,10 @@ TEST_F(MenuTest, AClickOnAnItemReachesTheAnchorsWindowAfterwardsAndClosesTheMenu
             SCOPED_TRACE(std::wstring(menu.layout) + L" " + item);
             m_owner.notifications.clear();
             ASSERT_TRUE(Open(menu.layout));
-            ProbedControl shown;
-            ASSERT_TRUE(AccessibleProbe(m_menu).Find(item, shown));
+            UiControlInfo shown;
+            ASSERT_TRUE(UiProbe(m_menu).Find(item, shown));
             EXPECT_TRUE(shown.Visible());
-            EXPECT_EQ(item, shown.name);
+            EXPECT_EQ(item, shown.text);
             ClickAt(m_menu, ClientCentre(m_menu, shown.bounds));
             EXPECT_TRUE(FromMenu().empty()) << "queued, not delivered during the click";
             ASSERT_TRUE(PumpUntil([&] { return !FromMenu().empty() && Closed(); }));
@@ -91,8 +92,8 @@ TEST_F(MenuTest, AClickOnAnItemReachesTheAnchorsWindowAfterwardsAndClosesTheMenu
 TEST_F(MenuTest, AMouseClickOnAnItemWorksToo)
 {
     ASSERT_TRUE(Open(L"notify.xml"));
-    ProbedControl quit;
-    ASSERT_TRUE(AccessibleProbe(m_menu).Find(L"退出", quit));
+    UiControlInfo quit;
+    ASSERT_TRUE(UiProbe(m_menu).Find(L"退出", quit));
     ASSERT_TRUE(MouseClickAt(POINT{(quit.bounds.left + quit.bounds.right) / 2,
                                    (quit.bounds.top + quit.bounds.bottom) / 2}));
     ASSERT_TRUE(PumpUntil([&] { return !FromMenu().empty() && Closed(); }));
@@ -114,10 +115,8 @@ TEST_F(MenuTest, AClickOutsideClosesTheMenuWithoutAChoice)
 TEST_F(MenuTest, EscapeClosesTheMenuAndOtherKeysDoNothing)
 {
     ASSERT_TRUE(Open(L"setting.xml"));
-    // Not Tab: the kit hands the keys of an owned window to its owner's paint manager first, and
-    // the owner moves its own focus on Tab.
-    for (WPARAM key : {WPARAM(VK_DOWN), WPARAM(VK_UP), WPARAM(VK_RETURN), WPARAM(VK_SPACE),
-                       WPARAM('A'), WPARAM(VK_F4)}) {
+    for (WPARAM key : {WPARAM(VK_DOWN), WPARAM(VK_UP), WPARAM(VK_TAB), WPARAM(VK_RETURN),
+                       WPARAM(VK_SPACE), WPARAM('A'), WPARAM(VK_F4)}) {
         PostMessageW(m_menu, WM_KEYDOWN, key, 1);
         PostMessageW(m_menu, WM_KEYUP, key, 0xC0000001);
         PumpUntil([] { return false; }, 100);

@@ -238,12 +238,15 @@ TEST_F(SkinArchive, EveryPictureALayoutNamesIsInTheArchive)
     std::set<std::string> named;
     for (const LayoutNames& layout : LayoutsTheProgramUses()) {
         Walk(Layout(layout.layout), [&](const LayoutElement& e, const LayoutElement*) {
-            for (const auto& attribute : e.attributes)
-                for (const std::string& file : PicturesNamedBy(attribute.first, attribute.second))
-                    if (named.insert(file).second)
+            for (const auto& attribute : e.attributes) {
+                for (const std::string& file : PicturesNamedBy(attribute.first, attribute.second)) {
+                    if (named.insert(file).second) {
                         EXPECT_TRUE(archive->Contains(file))
                             << layout.layout << ": " << e.tag << " " << NameOf(e) << " "
                             << attribute.first << " names " << file;
+                    }
+                }
+            }
         });
     }
     // Buttons, title bars, switches, check boxes, scroll thumbs, panels, the logo ...

@@ -17,18 +17,21 @@
 namespace {
 
 class LayoutWindow : public CBaseWnd {
-public:
+  public:
     explicit LayoutWindow(std::wstring layout) : m_layout(std::move(layout)) {}
     CPaintManagerUI& Manager() { return m_PaintManager; }
     bool Skinned() const { return m_bSkinned; }
 
-protected:
+  protected:
     CDuiString GetSkinFile() override { return m_layout; }
     // The main window builds its layout with the program's callback; the others know no more
     // classes than the kit, so the callback changes nothing for them.
-    CControlUI* CreateControl(LPCTSTR pstrClass) override { return m_callback.CreateControl(pstrClass); }
+    CControlUI* CreateControl(LPCTSTR pstrClass) override
+    {
+        return m_callback.CreateControl(pstrClass);
+    }
 
-private:
+  private:
     std::wstring m_layout;
     CDialogBuilderCallback m_callback;
 };
@@ -81,15 +84,20 @@ TEST(SkinLoad, EveryLayoutBuildsWithItsControlsAndPictures)
         EXPECT_GT(rect.right - rect.left, 0);
 
         for (const NamedControl& named : names.controls) {
-            CControlUI* control = window.Manager().FindControl(UiResources::FromUtf8(named.name).c_str());
+            CControlUI* control =
+                window.Manager().FindControl(UiResources::FromUtf8(named.name).c_str());
             ASSERT_NE(nullptr, control) << named.name;
-            EXPECT_TRUE(IsOfClass(control, named.classes)) << named.name << " is a " << UiResources::ToUtf8(control->GetClass());
+            EXPECT_TRUE(IsOfClass(control, named.classes))
+                << named.name << " is a " << UiResources::ToUtf8(control->GetClass());
         }
         for (const std::string& picture : PicturesOf(names.layout))
-            EXPECT_NE(nullptr, window.Manager().GetImage(UiResources::FromUtf8(picture))) << picture << " decodes";
-        if (names.layout == "skin.xml")
+            EXPECT_NE(nullptr, window.Manager().GetImage(UiResources::FromUtf8(picture)))
+                << picture << " decodes";
+        if (names.layout == "skin.xml") {
             for (const std::string& picture : PicturesTheProgramUses())
-                EXPECT_NE(nullptr, window.Manager().GetImage(UiResources::FromUtf8(picture))) << picture << " decodes";
+                EXPECT_NE(nullptr, window.Manager().GetImage(UiResources::FromUtf8(picture)))
+                    << picture << " decodes";
+        }
         DestroyWindow(window.GetHWND());
     }
 }

@@ -3,7 +3,7 @@
 // display (skin/tools/screenshots.sh); each window is shown, painted, copied from the screen and
 // saved as a PNG named after it in the folder given on the command line.
 
-#include "AccessibleProbe.h"
+#include "UiProbe.h"
 #include "CAboutWnd.h"
 #include "CBaseWnd.h"
 #include "CDialogBuilderCallback.h"
@@ -30,7 +30,8 @@ std::wstring g_folder;
 int g_failures = 0;
 
 // The PNG encoder of GDI+.
-const CLSID kPngEncoder = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+const CLSID kPngEncoder = {
+    0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
 
 // Copies a screen rectangle into "<folder>\<name>.png".
 void Capture(const RECT& area, const std::wstring& name)
@@ -71,19 +72,20 @@ HWND Backdrop()
     wc.hbrBackground = CreateSolidBrush(RGB(0x3a, 0x3f, 0x4a));
     wc.lpszClassName = L"OrvaneShotBackdrop";
     RegisterClassW(&wc);
-    HWND window = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, 1600, 1000, nullptr,
-                                  nullptr, wc.hInstance, nullptr);
+    HWND window = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, 1600, 1000,
+                                  nullptr, nullptr, wc.hInstance, nullptr);
     PumpPending();
     return window;
 }
 
-void ShootMessageBox(int kind, const wchar_t* title, const wchar_t* message, const std::wstring& name)
+void ShootMessageBox(int kind, const wchar_t* title, const wchar_t* message,
+                     const std::wstring& name)
 {
     WhenShown driver(L"MessageWnd", [&](HWND box) {
         RECT rect;
         GetWindowRect(box, &rect);
         Capture(Grow(rect, 12), name);
-        AccessibleProbe(box).Click(L"closebtn");
+        UiProbe(box).Click(L"closebtn");
     });
     ShowMessageBox(title, message, kind);
 }
@@ -94,7 +96,7 @@ void ShootAbout()
         RECT rect;
         GetWindowRect(window, &rect);
         Capture(Grow(rect, 12), L"about");
-        AccessibleProbe(window).Click(L"closebtn");
+        UiProbe(window).Click(L"closebtn");
     });
     CAboutWnd about(L"当前游戏版本:1.3.0");
     about.Create(nullptr, L"", 0x96C80000, 0x81, 0, 0, 0, 0);
@@ -104,15 +106,18 @@ void ShootAbout()
 
 // A layout in a window of its own, shown at (x, y).
 class Preview : public CBaseWnd {
-public:
+  public:
     explicit Preview(std::wstring layout) : m_layout(std::move(layout)) {}
     CPaintManagerUI& Manager() { return m_PaintManager; }
 
-protected:
+  protected:
     CDuiString GetSkinFile() override { return m_layout; }
-    CControlUI* CreateControl(LPCTSTR pstrClass) override { return m_callback.CreateControl(pstrClass); }
+    CControlUI* CreateControl(LPCTSTR pstrClass) override
+    {
+        return m_callback.CreateControl(pstrClass);
+    }
 
-private:
+  private:
     std::wstring m_layout;
     CDialogBuilderCallback m_callback;
 };
@@ -154,8 +159,8 @@ void ShootMenu(const wchar_t* layout, const std::wstring& name, const wchar_t* h
         return;
     }
     PumpPending();
-    ProbedControl item;
-    if (AccessibleProbe(menu).Find(hot, item)) {
+    UiControlInfo item;
+    if (UiProbe(menu).Find(hot, item)) {
         const POINT centre = ClientCentre(menu, item.bounds);
         SendMessageW(menu, WM_MOUSEMOVE, 0, MAKELPARAM(centre.x, centre.y));
     }
@@ -163,8 +168,8 @@ void ShootMenu(const wchar_t* layout, const std::wstring& name, const wchar_t* h
     GetWindowRect(menu, &menuRect);
     GetWindowRect(main.GetHWND(), &mainRect);
     // The menu and the corner of the main window it opened from.
-    RECT area = {menuRect.left - 160, mainRect.top - 12, std::max(menuRect.right, mainRect.right) + 12,
-                 menuRect.bottom + 12};
+    RECT area = {menuRect.left - 160, mainRect.top - 12,
+                 std::max(menuRect.right, mainRect.right) + 12, menuRect.bottom + 12};
     Capture(area, name);
     DestroyWindow(menu);
     DestroyWindow(main.GetHWND());
@@ -172,8 +177,7 @@ void ShootMenu(const wchar_t* layout, const std::wstring& name, const wchar_t* h
 }
 
 // Controls floating in a row at a rectangle, as the overlay and the screenshot manager add them.
-template <typename Control>
-Control* Float(CContainerUI* row, const wchar_t* name, RECT at)
+template <typename Control> Control* Float(CContainerUI* row, const wchar_t* name, RECT at)
 {
     auto* control = new Control;
     control->SetName(name);
@@ -276,6 +280,7 @@ int wmain(int argc, wchar_t** argv)
         return 2;
     }
     g_folder = argv[1];
+    ComApartment com;
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR gdiplus = 0;
     Gdiplus::GdiplusStartup(&gdiplus, &input, nullptr);
@@ -283,12 +288,16 @@ int wmain(int argc, wchar_t** argv)
     CPaintManagerUI::SetResourceZip(L"OrvaneUI.ui", false);
     HWND backdrop = Backdrop();
 
-    ShootMessageBox(1, L"更新提示", L"发现新版本：1.3.1\n当前版本：1.3.0\n\n是否现在更新？", L"messagebox-kind1");
-    ShootMessageBox(2, L"提示", L"    点击\"确定\"关闭Tavrin\n \t\t\t\t\t\t\t   点击\"取消\"最小化Tavrin到托盘\n",
-                    L"messagebox-kind2");
+    ShootMessageBox(1, L"更新提示", L"发现新版本：1.3.1\n当前版本：1.3.0\n\n是否现在更新？",
+                    L"messagebox-kind1");
+    ShootMessageBox(
+        2, L"提示",
+        L"    点击\"确定\"关闭Tavrin\n \t\t\t\t\t\t\t   点击\"取消\"最小化Tavrin到托盘\n",
+        L"messagebox-kind2");
     ShootMessageBox(3, L"更新提示", L"服务器版本：1.3.1\n本地版本：1.3.0", L"messagebox-kind3");
     ShootMessageBox(4, L"错误", L"\n\txml数据文件不存在", L"messagebox-kind4");
-    ShootMessageBox(5, L"Tavrin提示", L"\n  激战2Tavrin已经在运行，请勿重复运行。", L"messagebox-kind5");
+    ShootMessageBox(5, L"Tavrin提示", L"\n  激战2Tavrin已经在运行，请勿重复运行。",
+                    L"messagebox-kind5");
     ShootMessageBox(6, L"提示", L"同步用户数据失败", L"messagebox-kind6");
     ShootAbout();
     ShootMenu(L"setting.xml", L"menu-setting", L"检查更新");

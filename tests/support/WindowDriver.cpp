@@ -2,6 +2,8 @@
 
 #include "CPaintManagerUI.h"
 
+#include <objbase.h>
+
 bool PumpUntil(const std::function<bool()>& done, unsigned timeoutMs)
 {
     const DWORD start = GetTickCount();
@@ -115,4 +117,15 @@ POINT ClientCentre(HWND window, const RECT& screen)
     POINT centre = {(screen.left + screen.right) / 2, (screen.top + screen.bottom) / 2};
     ScreenToClient(window, &centre);
     return centre;
+}
+
+ComApartment::ComApartment()
+    : m_initialised(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+{
+}
+
+ComApartment::~ComApartment()
+{
+    if (m_initialised) // S_FALSE too: every success is undone once
+        CoUninitialize();
 }

@@ -2,7 +2,8 @@
 
 // Driving kit windows from a test on their own thread: message pumping with a deadline, finding
 // the windows of a class, running a script from inside the modal loop of a window as soon as it
-// shows, and clicks by window message or by the real mouse.
+// shows, clicks by window message or by the real mouse, and the COM apartment that reading a
+// window's accessibility tree (UiProbe) needs.
 
 #include <windows.h>
 
@@ -52,3 +53,15 @@ bool MouseClickAt(POINT screen);
 void ClickAt(HWND window, POINT client);
 // The centre of a screen rectangle in a window's client coordinates.
 POINT ClientCentre(HWND window, const RECT& screen);
+
+// This thread in a single-threaded COM apartment for the object's lifetime.
+class ComApartment {
+  public:
+    ComApartment();
+    ~ComApartment();
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+  private:
+    bool m_initialised;
+};
