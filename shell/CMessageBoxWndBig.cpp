@@ -1,0 +1,6 @@
+#include "CMessageBoxWndBig.h"
+
+CDuiString CMessageBoxWndBig::GetSkinFile()
+{
+    return L"MessageWndBig.xml";
+}

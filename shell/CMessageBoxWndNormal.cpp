@@ -1,0 +1,6 @@
+#include "CMessageBoxWndNormal.h"
+
+CDuiString CMessageBoxWndNormal::GetSkinFile()
+{
+    return L"MessageWndNormal.xml";
+}

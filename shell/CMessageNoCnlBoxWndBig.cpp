@@ -1,0 +1,6 @@
+#include "CMessageNoCnlBoxWndBig.h"
+
+void CMessageNoCnlBoxWndBig::AdjustButtons()
+{
+    KeepYesButtonAlone();
+}

@@ -1,0 +1,6 @@
+#include "CMessageNoCnlBoxWndNormal.h"
+
+void CMessageNoCnlBoxWndNormal::AdjustButtons()
+{
+    KeepYesButtonAlone();
+}

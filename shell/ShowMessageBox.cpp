@@ -1,0 +1,49 @@
+#include "ShowMessageBox.h"
+
+#include "CMessageBoxWndBig.h"
+#include "CMessageBoxWndNormal.h"
+#include "CMessageNoCnlBoxWndBig.h"
+#include "CMessageNoCnlBoxWndNormal.h"
+
+#include <memory>
+
+namespace {
+
+// A popup dialog with caption, system menu and border (the skin removes the caption), clipping
+// siblings and children, visible; a tool window with a dialog frame.
+constexpr DWORD kBoxStyle = 0x96C80000;
+constexpr DWORD kBoxExStyle = 0x81;
+
+std::unique_ptr<CMessageWnd> MakeBox(int kind)
+{
+    switch (kind) {
+    case 1:
+        return std::make_unique<CMessageBoxWndBig>();
+    case 2:
+    case 3:
+        return std::make_unique<CMessageBoxWndNormal>();
+    case 4:
+        return std::make_unique<CMessageNoCnlBoxWndBig>();
+    case 5:
+    case 6:
+        return std::make_unique<CMessageNoCnlBoxWndNormal>();
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+int ShowMessageBox(const wchar_t* title, const wchar_t* message, int kind)
+{
+    std::unique_ptr<CMessageWnd> box = MakeBox(kind);
+    if (!box)
+        return 0;
+    // No owner: the box disables nothing. Size 0: the layout gives it.
+    if (!box->CreateWithText(nullptr, L"", kBoxStyle, kBoxExStyle, 0, 0, 0, 0, nullptr, title,
+                             message))
+        return 0;
+    box->CenterWindow();
+    box->ShowModal();
+    return box->GetResult();
+}
