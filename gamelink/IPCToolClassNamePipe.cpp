@@ -17,6 +17,9 @@ constexpr DWORD kInstanceRetryMs = 250;
 constexpr int kDeleteEventTries = 50;
 constexpr DWORD kDeleteEventRetryMs = 50;
 constexpr DWORD kCodeTakenPauseMs = 500;
+// A client that finds no free instance tries again for about a second before it gives up.
+constexpr int kInstanceGapTries = 20;
+constexpr DWORD kInstanceGapPauseMs = 50;
 
 std::int64_t TickSeconds()
 {
@@ -348,16 +351,21 @@ std::size_t IPCToolClassNamePipe::ClientCount() const
 bool IPCToolClassNamePipe::ClientHandshake(std::uint32_t code)
 {
     const std::wstring fullName = pipewire::FullPipeName(m_name);
+    int gapsLeft = kInstanceGapTries;
     for (;;) {
         m_clientPipe.Reset();
-        if (!WaitNamedPipeW(fullName.c_str(), NMPWAIT_USE_DEFAULT_WAIT)) {
-            RecordLastError(GetLastError());
-            return false;
-        }
-        m_clientPipe.Reset(CreateFileW(fullName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                       OPEN_EXISTING, 0, nullptr));
+        if (WaitNamedPipeW(fullName.c_str(), NMPWAIT_USE_DEFAULT_WAIT))
+            m_clientPipe.Reset(CreateFileW(fullName.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                           nullptr, OPEN_EXISTING, 0, nullptr));
         if (!m_clientPipe) {
-            RecordLastError(GetLastError());
+            const DWORD error = GetLastError();
+            // Between two instances the server has none listening for a moment, and another
+            // client may take the free one first: both pass, a server that is not there does not.
+            const bool gap = error == ERROR_FILE_NOT_FOUND || error == ERROR_PIPE_BUSY;
+            if (gap && gapsLeft-- > 0 &&
+                WaitForSingleObject(m_stopEvent.Get(), kInstanceGapPauseMs) == WAIT_TIMEOUT)
+                continue;
+            RecordLastError(error);
             return false;
         }
         unsigned char bytes[4];
