@@ -50,13 +50,13 @@ bool IsSafeManifestName(const std::wstring& name)
         return false;
     for (const wchar_t c : name) {
         // ":" covers drive letters and alternate data streams; "?" and "*" are wildcards.
-        if (c < 0x20 || c == L':' || c == L'<' || c == L'>' || c == L'"' || c == L'|' ||
-            c == L'?' || c == L'*')
+        if (c < 0x20 || c == L'/' || c == L':' || c == L'<' || c == L'>' || c == L'"' ||
+            c == L'|' || c == L'?' || c == L'*')
             return false;
     }
     std::wstring::size_type start = 0;
     for (;;) {
-        const auto end = name.find_first_of(L"\\/", start);
+        const auto end = name.find(L'\\', start);
         if (!IsSafeLevel(name.substr(start, end == std::wstring::npos ? end : end - start)))
             return false;
         if (end == std::wstring::npos)
