@@ -86,6 +86,11 @@ std::string WideToThreadAnsi(const std::wstring& text)
     return FromWide(CP_THREAD_ACP, text);
 }
 
+std::wstring ThreadAnsiToWide(const std::string& text)
+{
+    return ToWide(CP_THREAD_ACP, text.data(), text.size());
+}
+
 std::wstring ProgramFolder()
 {
     std::wstring path(MAX_PATH, L'\0');

@@ -37,6 +37,9 @@ private:
 
 // Wide to the calling thread's ANSI code page, for paths handed to byte-oriented file functions.
 std::string WideToThreadAnsi(const std::wstring& text);
+// And back, for narrow texts that came in the thread's ANSI code page (the sign-in's account
+// number).
+std::wstring ThreadAnsiToWide(const std::string& text);
 
 // The folder of the running executable, without a trailing backslash.
 std::wstring ProgramFolder();

@@ -38,10 +38,41 @@ stop_xvfb() {
 # under a second instead of about three.
 start_wineserver() {
   export WINEPREFIX="$build/x86_64/wineprefix"
-  "$build/x86_64/wine-run" cmd /c exit >/dev/null 2>&1 || true   # makes the prefix on first use
-  "$wineserver" -p 2>/dev/null || true   # already running for this prefix is fine
+  "$build/x86_64/wine-run" cmd /c exit </dev/null >/dev/null 2>&1 || true   # makes the prefix on first use
+  # The server of that first start lingers for a few seconds and would refuse a second one.
+  "$wineserver" -k 2>/dev/null || true
+  "$wineserver" -w 2>/dev/null || true
+  "$wineserver" -p
+  # Wine's own background processes (services, devices, desktop) start with the first program
+  # and inherit its output; start them now, detached, so that no test's output pipe is held open.
+  "$build/x86_64/wine-run" cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 stop_wineserver() {
   if [ -n "${WINEPREFIX:-}" ]; then "$wineserver" -k 2>/dev/null || true; fi
+}
+
+# start_devserver ROOT [SERVICE...]: starts the stand-in servers (devserver/devserver.py) over the
+# folder ROOT with the given services (default: files) on 127.0.0.1. They end when this script's
+# shell ends. Sets devserver_state (the state file) and devserver_url (the "files" service,
+# "http://127.0.0.1:PORT", no trailing slash).
+devserver_state=
+devserver_url=
+start_devserver() {
+  local root=$1; shift
+  local services=() name
+  for name in "${@:-files}"; do services+=(--service "$name"); done
+  mkdir -p "$root"
+  devserver_state=$(mktemp -u "${TMPDIR:-/tmp}/orvane-devserver.XXXXXX.json")
+  /usr/bin/python3 -I -B "$repo/devserver/devserver.py" --state "$devserver_state" --root "$root" \
+    --watch-pid $$ "${services[@]}" >"$build/devserver.log" 2>&1 &
+  for _ in $(seq 500); do [ -f "$devserver_state" ] && break; sleep 0.01; done
+  [ -f "$devserver_state" ] || { echo "the stand-in servers did not start: $build/devserver.log" >&2; return 1; }
+  devserver_url="http://127.0.0.1:$(devserver_port files)"
+}
+
+# devserver_port SERVICE: the port of one service of the running stand-in servers.
+devserver_port() {
+  /usr/bin/python3 -I -c 'import json, sys; print(json.load(open(sys.argv[1]))["services"][sys.argv[2]]["port"])' \
+    "$devserver_state" "$1"
 }

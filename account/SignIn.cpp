@@ -1,0 +1,51 @@
+#include "SignIn.h"
+
+#include "DeploySettings.h"
+#include "Md5.h"
+#include "SignInRules.h"
+#include "TextUtil.h"
+
+SignInSetup SignInSetupFrom(const DeploySettings& settings, const std::wstring& programFolder)
+{
+    SignInSetup setup;
+    setup.signInHost = settings.portalSignInHost;
+    setup.mailDomain = settings.portalMailDomain;
+    setup.domain = settings.portalDomain;
+    setup.avatarHostPrefix = settings.avatarHostPrefix;
+    setup.avatarHostSuffix = settings.avatarHostSuffix;
+    setup.programFolder = programFolder;
+    setup.trust = TrustBeside(programFolder, settings.caFile);
+    return setup;
+}
+
+SignInResult SignIn(const SignInSetup& setup, const std::wstring& userName,
+                    const std::wstring& password)
+{
+    // Only the digest of the password travels; neither it nor the cookie is logged.
+    const std::string url =
+        SignInUrl(WideToUtf8(setup.signInHost), WideToUtf8(setup.mailDomain),
+                  WideToUtf8(setup.domain), WideToUtf8(userName), Md5Hex(WideToUtf8(password)));
+    const FetchedText answer = FetchText(url, setup.trust, setup.timeoutSeconds);
+
+    SignInResult result;
+    const SignInVerdict verdict = JudgeSignInBody(answer.body);
+    if (!verdict.signedIn) {
+        result.errorText = verdict.errorText;
+        return result;
+    }
+    result.signedIn = true;
+    result.accountName = userName;
+    const std::string accountNumber = AccountNumberFromHeaders(answer.headers);
+    result.accountNumber = ThreadAnsiToWide(accountNumber);
+
+    // A missing picture never turns a sign-in into a failure.
+    FetchFile(AvatarUrl(WideToUtf8(setup.avatarHostPrefix), WideToUtf8(setup.avatarHostSuffix),
+                        accountNumber),
+              AvatarFilePath(setup.programFolder, userName), setup.trust, setup.timeoutSeconds);
+    return result;
+}
+
+SignInResult SignIn(const std::wstring& userName, const std::wstring& password)
+{
+    return SignIn(SignInSetupFrom(theDeploySettings(), ProgramFolder()), userName, password);
+}

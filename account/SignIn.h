@@ -1,0 +1,37 @@
+#pragma once
+
+// The portal sign-in: checks the user name and password with the portal's sign-in service,
+// learns the account number from its cookie and fetches the account's avatar picture into the
+// "user" folder. Blocks its thread for the two requests.
+
+#include "HttpClient.h"
+
+#include <string>
+
+struct DeploySettings;
+
+struct SignInResult {
+    bool signedIn = false;
+    std::wstring errorText;     // what the sign-in window shows when not signed in
+    std::wstring accountName;   // the user name exactly as typed
+    std::wstring accountNumber; // decimal text; may be empty after a successful sign-in
+};
+
+// Where the portal is and where the avatar goes.
+struct SignInSetup {
+    std::wstring signInHost; // scheme included
+    std::wstring mailDomain;
+    std::wstring domain;
+    std::wstring avatarHostPrefix; // scheme included
+    std::wstring avatarHostSuffix;
+    std::wstring programFolder; // the avatar goes to its "user" folder
+    HttpTrust trust;
+    long timeoutSeconds = kFetchTimeoutSeconds;
+};
+
+SignInSetup SignInSetupFrom(const DeploySettings& settings, const std::wstring& programFolder);
+
+SignInResult SignIn(const SignInSetup& setup, const std::wstring& userName,
+                    const std::wstring& password);
+// With the running program's deployment settings and folder.
+SignInResult SignIn(const std::wstring& userName, const std::wstring& password);

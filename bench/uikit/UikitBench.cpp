@@ -1,0 +1,184 @@
+// Cost of a skinned window of 300 controls (building the layout, creating the window, first
+// layout and paint) and the memory it takes, next to a plain Win32 window with 300 child windows
+// showing the same texts. Each variant runs several rounds; the median is reported.
+#include "UIlib.h"
+
+#include <ole2.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = 30;
+constexpr int kColumns = 10; // 300 controls in rows of ten
+constexpr int kRounds = 7;
+
+double Now()
+{
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+SIZE_T PrivateBytes()
+{
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                         sizeof counters);
+    // Wine reports private bytes only as the page-file usage; Windows reports both alike.
+    return std::max(counters.PrivateUsage, counters.PagefileUsage);
+}
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+std::wstring CellText(int row, int column)
+{
+    return L"项目" + std::to_wstring(row * kColumns + column + 1);
+}
+
+std::wstring Layout()
+{
+    std::wstring xml = L"<Window size=\"1000,900\"><VerticalLayout bkcolor=\"#FFFFFFFF\">";
+    for (int row = 0; row < kRows; ++row) {
+        xml += L"<HorizontalLayout height=\"28\">";
+        for (int column = 0; column < kColumns - 1; ++column) {
+            const wchar_t* kind = column % 3 == 0   ? L"Button"
+                                  : column % 3 == 1 ? L"Label"
+                                                    : L"CheckBox";
+            xml += std::wstring(L"<") + kind + L" width=\"100\" text=\"" + CellText(row, column) +
+                   L"\" bkcolor=\"#FFE8EEF4\" padding=\"1,1,1,1\"/>";
+        }
+        xml += L"</HorizontalLayout>";
+    }
+    return xml + L"</VerticalLayout></Window>";
+}
+
+class BenchWindow : public WindowImplBase {
+  public:
+    explicit BenchWindow(const std::wstring& layout) : m_layout(layout) {}
+
+  protected:
+    LPCTSTR GetWindowClassName() const override { return L"OrvaneBench"; }
+    CDuiString GetSkinFile() override { return m_layout; }
+
+  private:
+    std::wstring m_layout;
+};
+
+struct Sample {
+    double milliseconds;
+    double kilobytes;
+};
+
+// Rows hold 9 controls plus the row itself: 30 × 10 = 300 controls.
+Sample KitRound(const std::wstring& layout)
+{
+    const SIZE_T before = PrivateBytes();
+    const double start = Now();
+    auto* window = new BenchWindow(layout);
+    window->Create(nullptr, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 0, 0, 0);
+    UpdateWindow(window->GetHWND());
+    const double elapsed = Now() - start;
+    const double kilobytes =
+        (static_cast<double>(PrivateBytes()) - static_cast<double>(before)) / 1024.0;
+    DestroyWindow(window->GetHWND());
+    delete window;
+    Pump();
+    return {elapsed, kilobytes};
+}
+
+LRESULT CALLBACK PlainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+Sample PlainRound()
+{
+    const SIZE_T before = PrivateBytes();
+    const double start = Now();
+    HWND parent =
+        CreateWindowExW(0, L"OrvaneBenchPlain", L"bench", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
+                        0, 0, 1000, 900, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HFONT font = CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
+                             DEFAULT_PITCH, L"微软雅黑");
+    for (int row = 0; row < kRows; ++row) {
+        HWND line = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, row * 28, 1000, 28,
+                                    parent, nullptr, nullptr, nullptr);
+        for (int column = 0; column < kColumns - 1; ++column) {
+            const wchar_t* kind = column % 3 == 1 ? L"STATIC" : L"BUTTON";
+            const DWORD style = WS_CHILD | WS_VISIBLE | (column % 3 == 2 ? BS_AUTOCHECKBOX : 0);
+            HWND child =
+                CreateWindowExW(0, kind, CellText(row, column).c_str(), style, 1 + column * 100, 1,
+                                98, 26, line, nullptr, nullptr, nullptr);
+            SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        }
+    }
+    RedrawWindow(parent, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const double elapsed = Now() - start;
+    const double kilobytes =
+        (static_cast<double>(PrivateBytes()) - static_cast<double>(before)) / 1024.0;
+    DestroyWindow(parent);
+    DeleteObject(font);
+    Pump();
+    return {elapsed, kilobytes};
+}
+
+Sample Median(std::vector<Sample> samples)
+{
+    std::sort(samples.begin(), samples.end(),
+              [](const Sample& a, const Sample& b) { return a.milliseconds < b.milliseconds; });
+    Sample middle = samples[samples.size() / 2];
+    std::sort(samples.begin(), samples.end(),
+              [](const Sample& a, const Sample& b) { return a.kilobytes < b.kilobytes; });
+    middle.kilobytes = samples[samples.size() / 2].kilobytes;
+    return middle;
+}
+
+} // namespace
+
+int main()
+{
+    OleInitialize(nullptr);
+    WNDCLASSW plain = {};
+    plain.lpfnWndProc = PlainProc;
+    plain.hInstance = GetModuleHandleW(nullptr);
+    plain.lpszClassName = L"OrvaneBenchPlain";
+    plain.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
+    RegisterClassW(&plain);
+
+    const std::wstring layout = Layout();
+    KitRound(layout); // warm-up: fonts, GDI+ and classes are set up once per process
+    PlainRound();
+    std::vector<Sample> kit, win32;
+    for (int round = 0; round < kRounds; ++round) {
+        kit.push_back(KitRound(layout));
+        win32.push_back(PlainRound());
+    }
+    const Sample k = Median(kit), w = Median(win32);
+    std::printf("300 controls, median of %d rounds (build + create + first paint; private memory "
+                "kept while shown)\n",
+                kRounds);
+    std::printf("%-28s %10s %12s\n", "variant", "ms", "memory KiB");
+    std::printf("%-28s %10.1f %12.0f\n", "kit window (1 HWND)", k.milliseconds, k.kilobytes);
+    std::printf("%-28s %10.1f %12.0f\n", "Win32 window (331 HWNDs)", w.milliseconds, w.kilobytes);
+    OleUninitialize();
+    return 0;
+}

@@ -1,0 +1,1 @@
+"""Stand-in services for Orvane's tests and scripts/run (see ../README.md)."""

@@ -1,0 +1,121 @@
+#include "DownloadFile.h"
+
+#include "HttpRequest.h"
+
+#include <windows.h>
+
+#include <share.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kReadSize = 40960;
+
+struct FileCloser {
+    void operator()(FILE* file) const { fclose(file); }
+};
+using FileOwner = std::unique_ptr<FILE, FileCloser>;
+
+// 0 when the file is missing or unreadable: the transfer then starts from the beginning.
+std::uint64_t FileSize(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return 0;
+    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+std::uint32_t Clamp32(std::uint64_t value)
+{
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(value, UINT32_MAX));
+}
+
+// Closes the file and reports whether everything written reached it.
+bool CloseFile(FileOwner& file)
+{
+    return fclose(file.release()) == 0;
+}
+
+} // namespace
+
+int DownloadFile(const std::wstring& url, const std::wstring& target, DownloadCallback callback,
+                 void* user, bool resume, bool finalize)
+{
+    const std::wstring temporary = target + L".tmp";
+
+    // The offset is 64-bit: a 32-bit one would ask for the wrong bytes once the partial file
+    // passes 2 GiB and append them to it.
+    wchar_t headers[260];
+    FileOwner file;
+    if (resume) {
+        swprintf(headers, 260, L"Cache-Control: no-cache\r\nRange:bytes=%llu-\r\n",
+                 static_cast<unsigned long long>(FileSize(temporary)));
+        file.reset(_wfsopen(temporary.c_str(), L"ab", _SH_DENYNO));
+    } else {
+        swprintf(headers, 260, L"Cache-Control: no-cache\r\n");
+        file.reset(_wfsopen(temporary.c_str(), L"wb", _SH_DENYNO));
+    }
+    if (!file)
+        return DOWNLOAD_ERROR_LOCALFILE;
+
+    CHttpRequest request;
+    int status = 0;
+    if (request.SendGet(url, status, headers) != CHTTP_REQUEST_OK) {
+        file.reset();
+        request.Close();
+        return DOWNLOAD_ERROR_REQUEST;
+    }
+    if (status != (resume ? 206 : 200)) {
+        file.reset();
+        request.Close();
+        return DOWNLOAD_ERROR_STATUS;
+    }
+
+    std::uint64_t total = request.GetContentLength();
+    if (total == 0)
+        total = 1;
+    std::uint64_t received = 0;
+    std::vector<char> buffer(kReadSize);
+    for (;;) {
+        std::fill(buffer.begin(), buffer.end(), '\0');
+        std::uint32_t count = 0;
+        if (!request.Read(buffer.data(), kReadSize, count)) {
+            file.reset();
+            request.Close();
+            return DOWNLOAD_ERROR_READ;
+        }
+        received += count;
+        if (callback) {
+            DownloadProgress progress = {Clamp32(total), Clamp32(received), count};
+            callback(&progress, user);
+        }
+        if (count == 0)
+            break;
+        // A write that fails (a full disk) must not end as a "complete" file.
+        if (fwrite(buffer.data(), 1, count, file.get()) != count) {
+            file.reset();
+            request.Close();
+            return DOWNLOAD_ERROR_LOCALFILE;
+        }
+    }
+    const bool written = CloseFile(file);
+    request.Close();
+
+    if (received != total) {
+        DeleteFileW(temporary.c_str());
+        return DOWNLOAD_ERROR_SIZE;
+    }
+    if (!written)
+        return DOWNLOAD_ERROR_LOCALFILE;
+    // One rename replaces the target, so there is never a moment without a complete file; when
+    // it fails the complete body stays in the temporary file.
+    if (finalize && !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
+        return DOWNLOAD_ERROR_FINALIZE;
+    return DOWNLOAD_OK;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// Short TCP exchanges over Windows Sockets with bounded waits: the latency probe and the clock
+// synchronisation's Daytime query.
+
+#include <winsock2.h>
+
+#include <atomic>
+#include <string>
+
+// Windows Sockets 2.2 for the life of the object (the library counts its users).
+class WinsockSession {
+  public:
+    WinsockSession();
+    ~WinsockSession();
+    WinsockSession(const WinsockSession&) = delete;
+    WinsockSession& operator=(const WinsockSession&) = delete;
+
+    bool Started() const { return m_started; }
+
+  private:
+    bool m_started = false;
+};
+
+// Owns one socket.
+class UniqueSocket {
+  public:
+    UniqueSocket() = default;
+    explicit UniqueSocket(SOCKET socket) : m_socket(socket) {}
+    ~UniqueSocket() { Close(); }
+    UniqueSocket(UniqueSocket&& other) noexcept : m_socket(other.Release()) {}
+    UniqueSocket& operator=(UniqueSocket&& other) noexcept;
+    UniqueSocket(const UniqueSocket&) = delete;
+    UniqueSocket& operator=(const UniqueSocket&) = delete;
+
+    SOCKET Get() const { return m_socket; }
+    bool Valid() const { return m_socket != INVALID_SOCKET; }
+    SOCKET Release();
+    void Close();
+
+  private:
+    SOCKET m_socket = INVALID_SOCKET;
+};
+
+struct TcpConnection {
+    UniqueSocket socket;            // non-blocking; invalid when the connection failed
+    double connectMilliseconds = 0; // from the connect call until the handshake completed
+};
+
+// Connects to `host` (a name or a numeric address) on `port` within `timeoutMs`; gives up early
+// once `stopping` (when given) turns true. Needs a WinsockSession on the calling thread's process.
+TcpConnection ConnectTcp(const std::wstring& host, unsigned short port, unsigned timeoutMs,
+                         const std::atomic<bool>* stopping = nullptr);
+
+// Receives once into `buffer`, waiting at most `timeoutMs`: the byte count, 0 when the peer
+// closed or nothing came in time, -1 on an error.
+int ReceiveOnce(const UniqueSocket& socket, char* buffer, int size, unsigned timeoutMs);

@@ -1,0 +1,41 @@
+#include "Function.h"
+
+#include "GameCommand.h"
+#include "TextUtil.h"
+
+#include <windows.h>
+
+std::wstring ReadRegisteredGameCommand()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L"Gw2China\\shell\\open\\command", 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
+        return {};
+    // 256 bytes as the installer's value needs them; one more unit stays a terminator even for a
+    // value stored without one.
+    wchar_t value[129] = {};
+    DWORD type = 0;
+    DWORD size = 128 * sizeof value[0];
+    const LONG result =
+        RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
+        return {};
+    std::wstring text(value, size / sizeof value[0]);
+    return text.substr(0, text.find(L'\0'));
+}
+
+Function::Function()
+    : m_gameFolder(GameFolderFromCommand(ReadRegisteredGameCommand())),
+      m_programFolder(ProgramFolder())
+{
+}
+
+bool Function::IsGamePathValid() const
+{
+    // An empty folder would name "\Gw2.exe" at the root of the current drive.
+    if (m_gameFolder.empty())
+        return false;
+    const DWORD attributes = GetFileAttributesW((m_gameFolder + L"\\Gw2.exe").c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}

@@ -1,0 +1,51 @@
+#include "LocalUserInfo.h"
+
+#include <windows.h>
+
+namespace {
+
+bool IsFolder(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Creates `folder` when it is missing; clears `existing` then.
+bool EnsureFolder(const std::wstring& folder, bool& existing)
+{
+    if (IsFolder(folder))
+        return true;
+    existing = false;
+    return CreateDirectoryW(folder.c_str(), nullptr) != FALSE;
+}
+
+} // namespace
+
+LocalUserInfo::LocalUserInfo(std::wstring programFolder) : m_programFolder(std::move(programFolder))
+{
+}
+
+bool LocalUserInfo::Initialize(bool& existing)
+{
+    existing = true;
+    m_userFolderName = L"default";
+    m_configFile.clear();
+
+    std::wstring folder = m_programFolder + L"\\user\\";
+    if (!EnsureFolder(folder, existing))
+        return false;
+    folder += m_userFolderName;
+    if (!EnsureFolder(folder, existing))
+        return false;
+
+    m_configFile = folder + L"\\config.ini";
+    if (GetFileAttributesW(m_configFile.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return true;
+    existing = false;
+    HANDLE file = CreateFileW(m_configFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(file);
+    return true;
+}

@@ -1,0 +1,108 @@
+#include "VersionCheck.h"
+
+#include "DownloadFile.h"
+#include "TextUtil.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct FileCloser {
+    void operator()(FILE* file) const { fclose(file); }
+};
+
+std::wstring ExecutablePath()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return std::wstring();
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+} // namespace
+
+int CheckVersion(const std::wstring& programFolder, const std::wstring& versionFolderAddress,
+                 std::wstring& serverVersion, std::wstring& localVersion)
+{
+    serverVersion.clear();
+    localVersion.clear();
+    std::wstring localFile = programFolder;
+    if (!localFile.empty() && localFile.back() != L'\\')
+        localFile += L'\\';
+    localFile += L"server_version.ini";
+    if (DownloadFile(versionFolderAddress + L"server_version.ini", localFile, nullptr, nullptr,
+                     false) != DOWNLOAD_OK)
+        return -1;
+    serverVersion = ReadServerVersion(localFile);
+    localVersion = ReadLocalVersion();
+    return CompareVersions(serverVersion, localVersion) == 1 ? 1 : 0;
+}
+
+std::wstring ReadServerVersion(const std::wstring& path)
+{
+    std::unique_ptr<FILE, FileCloser> file(_wfopen(path.c_str(), L"rb"));
+    if (!file)
+        return std::wstring();
+    std::string content;
+    char chunk[4096];
+    size_t got = 0;
+    while ((got = fread(chunk, 1, sizeof chunk, file.get())) > 0)
+        content.append(chunk, got);
+    return FileCodePageToWide(LastNonEmptyLine(content));
+}
+
+// The running executable's own file: a copy of the program found elsewhere on the search path
+// could carry another version.
+std::wstring ReadLocalVersion()
+{
+    return ReadFileVersionText(ExecutablePath());
+}
+
+std::wstring ReadFileVersionText(const std::wstring& path)
+{
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    if (size == 0)
+        return std::wstring();
+    std::vector<unsigned char> data(size);
+    if (!GetFileVersionInfoW(path.c_str(), 0, size, data.data()))
+        return std::wstring();
+
+    struct Translation {
+        WORD language;
+        WORD codePage;
+    };
+    Translation* translation = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation",
+                        reinterpret_cast<void**>(&translation), &length) ||
+        length < sizeof(Translation))
+        return std::wstring();
+
+    wchar_t name[64];
+    swprintf(name, 64, L"\\StringFileInfo\\%04x%04x\\FILEVERSION", translation->language,
+             translation->codePage);
+    wchar_t* text = nullptr;
+    if (!VerQueryValueW(data.data(), name, reinterpret_cast<void**>(&text), &length) ||
+        length == 0 || !text)
+        return std::wstring();
+    return std::wstring(text);
+}
+
+int CompareVersions(const std::wstring& server, const std::wstring& local)
+{
+    return CompareVersions(WideToFileCodePage(server), WideToFileCodePage(local));
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+// The start-up version check: the companion's own file version against the one published in
+// "server_version.ini" below the server base address (theServerBase + "Version/"). The boxes it
+// leads to are shown by start-up; their texts are in VersionText.h.
+
+#include "VersionText.h"
+
+#include <string>
+
+// Downloads "server_version.ini" from `versionFolderAddress` (ending in "/") into
+// `programFolder` and compares. Returns 1 when the server's version is newer, 0 when not (equal,
+// older, or either text unusable), -1 when the file could not be downloaded. Sets both texts
+// (uncut) on 1 and 0.
+int CheckVersion(const std::wstring& programFolder, const std::wstring& versionFolderAddress,
+                 std::wstring& serverVersion, std::wstring& localVersion);
+
+// The last non-empty line of a downloaded version file; empty when it cannot be read.
+std::wstring ReadServerVersion(const std::wstring& path);
+
+// The running executable's "FILEVERSION" text; empty when its version resource cannot be read.
+std::wstring ReadLocalVersion();
+
+// The "FILEVERSION" string of a file's version resource, from the table of its first
+// translation; empty when any step fails.
+std::wstring ReadFileVersionText(const std::wstring& path);
+
+// CompareVersions on the texts converted to the code page of the file functions.
+int CompareVersions(const std::wstring& server, const std::wstring& local);

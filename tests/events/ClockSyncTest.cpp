@@ -1,0 +1,196 @@
+#include "ClockSync.h"
+#include "DeploySettings.h"
+#include "LocalTcpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// What the clock setter seam saw; shared with workers that may outlive a test's locals.
+struct SetterRecord {
+    std::mutex lock;
+    std::vector<LocalTime> set;
+    HANDLE called = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ~SetterRecord() { CloseHandle(called); }
+};
+
+ClockSyncJob JobFor(unsigned short port, const std::shared_ptr<SetterRecord>& record)
+{
+    ClockSyncJob job;
+    job.server = L"127.0.0.1";
+    job.port = port;
+    job.connectTimeoutMs = 1000;
+    job.receiveTimeoutMs = 1000;
+    job.readLocalTime = [] { return LocalTime{2001, 1, 1, 0, 0, 0, 321}; };
+    job.setLocalTime = [record](const LocalTime& time) {
+        std::lock_guard<std::mutex> hold(record->lock);
+        record->set.push_back(time);
+        SetEvent(record->called);
+        return false; // refused, as under Wine; the worker goes on regardless
+    };
+    return job;
+}
+
+struct ReplyCase {
+    const char* reply;
+    std::optional<LocalTime> set;
+};
+
+class DaytimeExchange : public ::testing::TestWithParam<ReplyCase> {};
+
+TEST_P(DaytimeExchange, SetsTheClockFromTheReplyOnly)
+{
+    LocalTcpServer server({GetParam().reply});
+    auto record = std::make_shared<SetterRecord>();
+    EXPECT_EQ(SyncClockOnce(JobFor(server.Port(), record)), GetParam().set.has_value());
+    EXPECT_EQ(server.Accepted(), 1);
+    if (GetParam().set) {
+        ASSERT_EQ(record->set.size(), 1u);
+        EXPECT_EQ(record->set[0], *GetParam().set);
+    } else {
+        EXPECT_TRUE(record->set.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, DaytimeExchange,
+    ::testing::Values(ReplyCase{"56721 14-03-05 17:20:05 50 0 0 585.6 UTC(NIST) * \r\n",
+                                LocalTime{2014, 3, 6, 1, 20, 5, 321}},
+                      ReplyCase{"57022 14-12-31 23:30:00 00 0 0 50.0 UTC(NIST) *\r\n",
+                                LocalTime{2015, 1, 1, 7, 30, 0, 321}},
+                      ReplyCase{"5672114-03-0517:20:05", std::nullopt},
+                      ReplyCase{"", std::nullopt}));
+
+TEST(ClockSync, OnlyTheFirstHundredBytesAreRead)
+{
+    // A reply whose time lies beyond the buffer cannot be read and sets nothing.
+    LocalTcpServer server({std::string(95, 'x') + " 14-03-05 17:20:05\r\n"});
+    auto record = std::make_shared<SetterRecord>();
+    EXPECT_FALSE(SyncClockOnce(JobFor(server.Port(), record)));
+    EXPECT_TRUE(record->set.empty());
+}
+
+TEST(ClockSync, AServerThatNeverAnswersEndsTheExchangeAtItsTimeOut)
+{
+    LocalTcpServer holding({"", 0, true});
+    auto record = std::make_shared<SetterRecord>();
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(SyncClockOnce(JobFor(holding.Port(), record)));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_EQ(holding.Accepted(), 1);
+
+    UnansweringTcpServer silent;
+    start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(SyncClockOnce(JobFor(silent.Port(), record)));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+
+    EXPECT_FALSE(SyncClockOnce(JobFor(ClosedLocalPort(), record)));
+    EXPECT_TRUE(record->set.empty());
+}
+
+// A window standing in for the overlay, recording the thread its messages arrive on.
+class OverlayStandIn {
+  public:
+    OverlayStandIn()
+    {
+        WNDCLASSW windowClass = {};
+        windowClass.lpfnWndProc = Procedure;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"ClockSyncTestOverlay";
+        RegisterClassW(&windowClass);
+        m_window = CreateWindowW(L"ClockSyncTestOverlay", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                 windowClass.hInstance, nullptr);
+    }
+    ~OverlayStandIn() { Destroy(); }
+    HWND Window() const { return m_window; }
+    void Destroy()
+    {
+        if (m_window)
+            DestroyWindow(m_window);
+        m_window = nullptr;
+    }
+
+    // Pumps this thread's messages for `time`.
+    static void Pump(std::chrono::milliseconds time)
+    {
+        const auto end = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < end) {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&message);
+            Sleep(10);
+        }
+    }
+
+    static inline int s_refreshes = 0;
+    static inline DWORD s_refreshThread = 0;
+
+  private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == kClockSetMessage) {
+            ++s_refreshes;
+            s_refreshThread = GetCurrentThreadId();
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    HWND m_window = nullptr;
+};
+
+TEST(ClockSync, TheWorkerHandsTheRowRefreshToTheOverlaysThread)
+{
+    LocalTcpServer server({"56721 14-03-05 17:20:05 50 0 0 585.6 UTC(NIST) *\r\n"});
+    OverlayStandIn overlay;
+    ASSERT_NE(overlay.Window(), nullptr);
+    auto record = std::make_shared<SetterRecord>();
+    ClockSyncJob job = JobFor(server.Port(), record);
+    job.overlay = overlay.Window();
+    OverlayStandIn::s_refreshes = 0;
+
+    ASSERT_TRUE(StartClockSync(job));
+    ASSERT_EQ(WaitForSingleObject(record->called, 5000), WAIT_OBJECT_0);
+    for (int i = 0; i < 100 && OverlayStandIn::s_refreshes == 0; ++i)
+        OverlayStandIn::Pump(20ms);
+    EXPECT_EQ(OverlayStandIn::s_refreshes, 1);
+    EXPECT_EQ(OverlayStandIn::s_refreshThread, GetCurrentThreadId());
+}
+
+TEST(ClockSync, AClosedOverlayGetsNoRefreshButTheClockIsStillSet)
+{
+    LocalTcpServer server({"56721 14-03-05 17:20:05 50 0 0 585.6 UTC(NIST) *\r\n"});
+    OverlayStandIn overlay;
+    auto record = std::make_shared<SetterRecord>();
+    ClockSyncJob job = JobFor(server.Port(), record);
+    job.overlay = overlay.Window();
+    overlay.Destroy(); // the close button starts a worker just before the window goes
+    OverlayStandIn::s_refreshes = 0;
+
+    ASSERT_TRUE(StartClockSync(job));
+    ASSERT_EQ(WaitForSingleObject(record->called, 5000), WAIT_OBJECT_0);
+    OverlayStandIn::Pump(200ms);
+    EXPECT_EQ(OverlayStandIn::s_refreshes, 0);
+    EXPECT_EQ(record->set.size(), 1u);
+}
+
+TEST(ClockSync, TheDeploymentNamesTheTimeServer)
+{
+    const ClockSyncJob job = ClockSyncJobFor(nullptr);
+    // No deploy.ini lies beside the test program.
+    EXPECT_EQ(job.server, DefaultDeploySettings().timeServer);
+    EXPECT_EQ(job.port, 13);
+    EXPECT_TRUE(job.readLocalTime);
+    EXPECT_TRUE(job.setLocalTime);
+}
+
+} // namespace

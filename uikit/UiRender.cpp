@@ -1,0 +1,217 @@
+#include "UiRender.h"
+
+#include "AttributeValues.h"
+#include "CPaintManagerUI.h"
+#include "ScopedHandles.h"
+#include "UiResources.h"
+
+#include <shlwapi.h>
+
+namespace {
+
+// Pictures wider or taller than this are not drawn: they cannot be skin pictures and would cost
+// hundreds of megabytes once decoded.
+constexpr int kMaxImageSide = 8192;
+
+Gdiplus::Color ToColor(DWORD argb)
+{
+    return Gdiplus::Color(static_cast<BYTE>(argb >> 24), static_cast<BYTE>(argb >> 16),
+                          static_cast<BYTE>(argb >> 8), static_cast<BYTE>(argb));
+}
+
+Gdiplus::RectF ToRectF(const RECT& rect)
+{
+    return Gdiplus::RectF(static_cast<Gdiplus::REAL>(rect.left),
+                          static_cast<Gdiplus::REAL>(rect.top),
+                          static_cast<Gdiplus::REAL>(rect.right - rect.left),
+                          static_cast<Gdiplus::REAL>(rect.bottom - rect.top));
+}
+
+} // namespace
+
+bool EnsureGdiplus()
+{
+    // Started once and kept for the process: GDI+ objects may live in any window until exit.
+    static const bool started = [] {
+        Gdiplus::GdiplusStartupInput input;
+        ULONG_PTR token = 0;
+        return Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
+    }();
+    return started;
+}
+
+std::shared_ptr<UiImage> DecodeImage(const std::string& bytes, int maxSide)
+{
+    if (bytes.empty() || bytes.size() > 0x7FFFFFFF || !EnsureGdiplus())
+        return nullptr;
+    ComPtr<IStream> stream;
+    *stream.Put() = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()),
+                                      static_cast<UINT>(bytes.size()));
+    if (!stream)
+        return nullptr;
+    std::unique_ptr<Gdiplus::Bitmap> source(Gdiplus::Bitmap::FromStream(stream.Get()));
+    if (!source || source->GetLastStatus() != Gdiplus::Ok)
+        return nullptr;
+    const int width = static_cast<int>(source->GetWidth());
+    const int height = static_cast<int>(source->GetHeight());
+    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
+        return nullptr;
+    int targetWidth = width, targetHeight = height;
+    if (maxSide > 0 && (width > maxSide || height > maxSide)) {
+        if (width >= height) {
+            targetWidth = maxSide;
+            targetHeight =
+                std::max(1, static_cast<int>(static_cast<long long>(height) * maxSide / width));
+        } else {
+            targetHeight = maxSide;
+            targetWidth =
+                std::max(1, static_cast<int>(static_cast<long long>(width) * maxSide / height));
+        }
+    }
+    // A decoded copy of our own: the source bitmap reads its stream lazily and must not outlive it.
+    auto image = std::make_shared<UiImage>();
+    image->bitmap =
+        std::make_unique<Gdiplus::Bitmap>(targetWidth, targetHeight, PixelFormat32bppPARGB);
+    if (image->bitmap->GetLastStatus() != Gdiplus::Ok)
+        return nullptr;
+    {
+        Gdiplus::Graphics graphics(image->bitmap.get());
+        graphics.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+        graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+        graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+        if (graphics.DrawImage(source.get(), 0, 0, targetWidth, targetHeight) != Gdiplus::Ok)
+            return nullptr;
+    }
+    image->width = targetWidth;
+    image->height = targetHeight;
+    return image;
+}
+
+UiCanvas::UiCanvas(HDC dc)
+    : m_dc(dc), m_clip{-kMaxCoordinate, -kMaxCoordinate, kMaxCoordinate, kMaxCoordinate}
+{
+    if (EnsureGdiplus()) {
+        m_graphics = std::make_unique<Gdiplus::Graphics>(dc);
+        m_graphics->SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+        m_graphics->SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    }
+}
+
+UiCanvas::ClipScope::ClipScope(UiCanvas& canvas, const RECT& rect)
+    : m_canvas(canvas), m_saved(canvas.m_clip)
+{
+    IntersectRect(&m_canvas.m_clip, &m_saved, &rect);
+    m_canvas.ApplyClip();
+}
+
+UiCanvas::ClipScope::~ClipScope()
+{
+    m_canvas.m_clip = m_saved;
+    m_canvas.ApplyClip();
+}
+
+void UiCanvas::ApplyClip()
+{
+    if (m_graphics)
+        m_graphics->SetClip(ToRectF(m_clip));
+}
+
+void UiCanvas::FillColor(const RECT& rect, DWORD argb)
+{
+    if (!m_graphics || (argb >> 24) == 0)
+        return;
+    Gdiplus::SolidBrush brush(ToColor(argb));
+    m_graphics->FillRectangle(&brush, ToRectF(rect));
+}
+
+void UiCanvas::DrawBorder(const RECT& rect, DWORD argb, int width)
+{
+    if (!m_graphics || width <= 0 || (argb >> 24) == 0)
+        return;
+    Gdiplus::Pen pen(ToColor(argb), static_cast<Gdiplus::REAL>(width));
+    pen.SetAlignment(Gdiplus::PenAlignmentInset);
+    Gdiplus::RectF r = ToRectF(rect);
+    r.Width -= 1;
+    r.Height -= 1;
+    m_graphics->DrawRectangle(&pen, r);
+}
+
+bool UiCanvas::DrawImage(CPaintManagerUI* manager, const RECT& rect, const std::wstring& descriptor)
+{
+    if (!m_graphics || !manager || descriptor.empty())
+        return false;
+    ImageDescriptor image;
+    if (!ParseImageDescriptor(UiResources::ToUtf8(descriptor), image) || image.IsEmpty())
+        return false;
+    const std::shared_ptr<UiImage> picture = manager->GetImage(UiResources::FromUtf8(image.file));
+    if (!picture)
+        return false;
+
+    RECT dest = rect;
+    if (image.hasDest)
+        dest = RECT{rect.left + image.dest.left, rect.top + image.dest.top,
+                    rect.left + image.dest.right, rect.top + image.dest.bottom};
+    UiRect source{0, 0, picture->width, picture->height};
+    if (image.hasSource) {
+        source.left = std::max(0, std::min(image.source.left, picture->width));
+        source.top = std::max(0, std::min(image.source.top, picture->height));
+        source.right = std::max(source.left, std::min(image.source.right, picture->width));
+        source.bottom = std::max(source.top, std::min(image.source.bottom, picture->height));
+    }
+    if (source.IsEmpty() || IsRectEmpty(&dest))
+        return false;
+
+    Gdiplus::ImageAttributes attributes;
+    attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+    if (image.fade < 255) {
+        Gdiplus::ColorMatrix matrix = {{{1, 0, 0, 0, 0},
+                                        {0, 1, 0, 0, 0},
+                                        {0, 0, 1, 0, 0},
+                                        {0, 0, 0, image.fade / 255.0f, 0},
+                                        {0, 0, 0, 0, 1}}};
+        attributes.SetColorMatrix(&matrix);
+    }
+    auto draw = [&](int dl, int dt, int dr, int db, int sl, int st, int sr, int sb) {
+        if (dr <= dl || db <= dt || sr <= sl || sb <= st)
+            return;
+        m_graphics->DrawImage(picture->bitmap.get(), Gdiplus::Rect(dl, dt, dr - dl, db - dt), sl,
+                              st, sr - sl, sb - st, Gdiplus::UnitPixel, &attributes);
+    };
+    const UiRect& c = image.corner;
+    if (c.left <= 0 && c.top <= 0 && c.right <= 0 && c.bottom <= 0) {
+        draw(dest.left, dest.top, dest.right, dest.bottom, source.left, source.top, source.right,
+             source.bottom);
+        return true;
+    }
+    // Nine parts: corners unscaled, edges stretched one way, the middle both ways.
+    const int xs[4] = {source.left, source.left + c.left, source.right - c.right, source.right};
+    const int ys[4] = {source.top, source.top + c.top, source.bottom - c.bottom, source.bottom};
+    const int xd[4] = {static_cast<int>(dest.left), static_cast<int>(dest.left) + c.left,
+                       static_cast<int>(dest.right) - c.right, static_cast<int>(dest.right)};
+    const int yd[4] = {static_cast<int>(dest.top), static_cast<int>(dest.top) + c.top,
+                       static_cast<int>(dest.bottom) - c.bottom, static_cast<int>(dest.bottom)};
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            draw(xd[column], yd[row], xd[column + 1], yd[row + 1], xs[column], ys[row],
+                 xs[column + 1], ys[row + 1]);
+    return true;
+}
+
+void UiCanvas::DrawText(const RECT& rect, const std::wstring& text, DWORD argb, HFONT font,
+                        UINT format)
+{
+    if (text.empty() || IsRectEmpty(&m_clip))
+        return;
+    HDC dc = m_graphics ? m_graphics->GetHDC() : m_dc;
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, m_clip.left, m_clip.top, m_clip.right, m_clip.bottom);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
+    if (font)
+        SelectObject(dc, font);
+    RECT box = rect;
+    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, format | DT_NOPREFIX);
+    RestoreDC(dc, saved);
+    if (m_graphics)
+        m_graphics->ReleaseHDC(dc);
+}
