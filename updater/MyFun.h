@@ -5,9 +5,12 @@
 // finishing step runs on the worker thread; none of them touches a window directly.
 
 #include "UpdateManifest.h"
+#include "WinHandles.h"
 
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <vector>
 
 class ControlUpdates;
 
@@ -44,4 +47,19 @@ class CMyFun {
     bool WriteDeleteBat(const std::wstring& installDir) const;
     // Starts `path` hidden at idle priority with its own folder as the working folder.
     bool RunHidden(const std::wstring& path) const;
+
+  private:
+    // Whether the file's digest is `md5` (32 hexadecimal digits, either case).
+    bool HasDigest(const std::wstring& path, const std::wstring& md5) const;
+    // Moves "<name>.tmp" onto `name`; a new updater stays where it is for "delete.bat".
+    bool PutInPlace(const std::wstring& name, const std::wstring& installDir) const;
+
+    // Kept across files: under Wine acquiring a provider takes tens of milliseconds and a fresh
+    // megabyte buffer costs page faults, both far more than hashing a small file.
+    struct Md5Workspace {
+        CryptProvider provider;
+        std::vector<BYTE> chunk;
+    };
+    mutable std::mutex m_md5Lock; // guards m_md5 for one CalculateMd5 at a time
+    mutable Md5Workspace m_md5;
 };
