@@ -1,0 +1,50 @@
+#pragma once
+
+// Drives a running Updater.exe from the test program: finds its dialog, presses buttons with
+// BM_CLICK and reads the controls (texts, enabled and shown states, progress position, list rows).
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class UpdaterDriver {
+  public:
+    UpdaterDriver() = default;
+    // Ends the program if it still runs.
+    ~UpdaterDriver();
+    UpdaterDriver(const UpdaterDriver&) = delete;
+    UpdaterDriver& operator=(const UpdaterDriver&) = delete;
+
+    // Starts `exe` in its own folder and waits until its dialog is shown.
+    bool Start(const std::wstring& exe, DWORD timeoutMs = 60000);
+
+    HWND Dialog() const { return m_dialog; }
+    std::wstring Caption() const;
+    std::wstring Text(int id) const;
+    bool Enabled(int id) const;
+    bool Shown(int id) const;
+    int ProgressPosition() const;
+    int ProgressMax() const;
+    // Column texts of every list row.
+    std::vector<std::pair<std::wstring, std::wstring>> Rows() const;
+    // Title and width in pixels of every list column.
+    std::vector<std::pair<std::wstring, int>> Columns() const;
+
+    void Click(int id) const;
+    // Enter on the file list, which does not use it: the dialog's default-button path.
+    void PressEnter() const;
+
+    // Polls `condition` until it holds; false after `timeoutMs`.
+    bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 120000) const;
+    bool WaitForText(int id, const std::wstring& text, DWORD timeoutMs = 120000) const;
+    // Waits for the program to end; its exit code, or -1 when it did not end in time.
+    long WaitForExit(DWORD timeoutMs = 30000);
+
+  private:
+    HANDLE m_process = nullptr;
+    DWORD m_processId = 0;
+    HWND m_dialog = nullptr;
+};

@@ -1,0 +1,424 @@
+#include "MyFun.h"
+
+#include "ControlUpdates.h"
+#include "DeleteBat.h"
+#include "HttpRequest.h"
+#include "Md5Line.h"
+#include "PassProgress.h"
+#include "TextUtil.h"
+#include "UpdateTexts.h"
+#include "WinHandles.h"
+#include "resource.h"
+
+#include <windows.h>
+#include <share.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kDigestChunk = 1 << 20;
+constexpr std::uint32_t kReadSize = 40960;
+constexpr wchar_t kPlainHeaders[] = L"Cache-Control: no-cache\r\n";
+
+// Asks for the rest of a file from byte `from` on.
+std::wstring RangeHeaders(std::uint64_t from)
+{
+    return std::wstring(kPlainHeaders) + L"Range:bytes=" + std::to_wstring(from) + L"-\r\n";
+}
+
+// Closes the request on every way out, as each user of a request must.
+class RequestCloser {
+  public:
+    explicit RequestCloser(CHttpRequest& request) : m_request(request) {}
+    ~RequestCloser() { m_request.Close(); }
+    RequestCloser(const RequestCloser&) = delete;
+    RequestCloser& operator=(const RequestCloser&) = delete;
+
+  private:
+    CHttpRequest& m_request;
+};
+
+std::uint64_t FileSize(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// A manifest file's text ready for comparing; empty when it is missing.
+bool ReadManifestText(const std::wstring& path, std::wstring& text)
+{
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        if (GetLastError() != ERROR_FILE_NOT_FOUND)
+            return false;
+        text = ManifestTextForComparison(L"");
+        return true;
+    }
+    std::string bytes;
+    char chunk[kReadSize];
+    DWORD got = 0;
+    for (;;) {
+        if (!ReadFile(file.Get(), chunk, sizeof chunk, &got, nullptr))
+            return false;
+        if (got == 0)
+            break;
+        bytes.append(chunk, got);
+    }
+    text = ManifestTextForComparison(FileCodePageToWide(CrLfToLf(bytes)));
+    return true;
+}
+
+bool WriteAll(HANDLE file, const char* bytes, std::uint32_t count)
+{
+    DWORD written = 0;
+    return WriteFile(file, bytes, count, &written, nullptr) && written == count;
+}
+
+bool PathExists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool WriteWholeFile(const std::wstring& path, const std::string& bytes)
+{
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
+        return false;
+    return WriteAll(file.Get(), bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+}
+
+} // namespace
+
+std::wstring CMyFun::GetModulePath() const
+{
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return L"Error";
+    return path;
+}
+
+bool CMyFun::BuildLocalManifest(const std::wstring& installDir) const
+{
+    // Text mode gives the CR LF line ends; other readers and writers may open it meanwhile.
+    StdioFile manifest(_wfsopen((installDir + L"LocalDate.ini").c_str(), L"wt", _SH_DENYNO));
+    if (!manifest)
+        return false;
+    ListFilesWithMd5(installDir, manifest.Get(), installDir);
+    return true;
+}
+
+void CMyFun::ListFilesWithMd5(const std::wstring& folder, FILE* manifest,
+                              const std::wstring& root) const
+{
+    std::wstring base = folder;
+    if (base.empty() || base.back() != L'\\')
+        base += L'\\';
+    WIN32_FIND_DATAW entry;
+    FindHandle search(FindFirstFileW((base + L"*.*").c_str(), &entry));
+    if (!search)
+        return;
+    do {
+        const std::wstring name = entry.cFileName;
+        const std::wstring path = base + name;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (name != L"." && name != L"..")
+                ListFilesWithMd5(path, manifest, root);
+            continue;
+        }
+        const std::string line =
+            WideToFileCodePage(path.substr(root.size())) + "\t" + CalculateMd5(path);
+        fwrite(line.data(), 1, line.size(), manifest);
+    } while (FindNextFileW(search.Get(), &entry));
+}
+
+std::string CMyFun::CalculateMd5(const std::wstring& path) const
+{
+    Md5Steps steps;
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) {
+        steps.opened = false;
+        return Md5ManifestText(steps);
+    }
+
+    std::lock_guard<std::mutex> hold(m_md5Lock);
+    // A failed acquisition is tried again for the next file, as if each acquired its own.
+    if (!m_md5.provider)
+        CryptAcquireContextW(m_md5.provider.Receive(), nullptr, nullptr, PROV_RSA_FULL,
+                             CRYPT_VERIFYCONTEXT);
+    steps.contextAcquired = static_cast<bool>(m_md5.provider);
+    CryptHash hash;
+    steps.hashCreated =
+        CryptCreateHash(m_md5.provider.Get(), CALG_MD5, 0, 0, hash.Receive()) != FALSE;
+    LARGE_INTEGER size;
+    steps.sizeRead = GetFileSizeEx(file.Get(), &size) != FALSE;
+
+    // In chunks, so that no file needs a buffer of its own size.
+    std::vector<BYTE>& chunk = m_md5.chunk;
+    chunk.resize(kDigestChunk);
+    steps.contentHashed = steps.hashCreated;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file.Get(), chunk.data(), kDigestChunk, &got, nullptr)) {
+            steps.contentRead = false;
+            break;
+        }
+        if (got == 0)
+            break;
+        if (steps.contentHashed && !CryptHashData(hash.Get(), chunk.data(), got, 0))
+            steps.contentHashed = false;
+    }
+    file.Reset();
+
+    DWORD length = 4;
+    DWORD lengthSize = sizeof length;
+    steps.lengthRead = CryptGetHashParam(hash.Get(), HP_HASHSIZE, reinterpret_cast<BYTE*>(&length),
+                                         &lengthSize, 0) != FALSE;
+    std::vector<BYTE> digest(length);
+    DWORD digestSize = length;
+    if (CryptGetHashParam(hash.Get(), HP_HASHVAL, digest.data(), &digestSize, 0))
+        steps.digest.assign(digest.begin(), digest.begin() + digestSize);
+    return Md5ManifestText(steps);
+}
+
+void CMyFun::DeleteManifestFiles(const std::wstring& installDir) const
+{
+    for (const wchar_t* name : {L"LocalDate.ini", L"UpDate.ini"}) {
+        const std::wstring path = installDir + name;
+        if (PathExists(path))
+            DeleteFileW(path.c_str());
+    }
+}
+
+bool CMyFun::WriteDeleteBat(const std::wstring& installDir) const
+{
+    const bool replaceUpdater = PathExists(installDir + L"Updater.exe.tmp");
+    return WriteWholeFile(installDir + L"delete.bat",
+                          WideToFileCodePage(DeleteBatText(installDir, replaceUpdater)));
+}
+
+bool CMyFun::RunHidden(const std::wstring& path) const
+{
+    std::wstring commandLine = L"\"" + path + L"\"";
+    const std::wstring folder = path.substr(0, path.rfind(L'\\') + 1);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, IDLE_PRIORITY_CLASS,
+                        nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &process))
+        return false;
+    // Nothing waits for the batch: it outlives the updater.
+    KernelHandle thread(process.hThread);
+    KernelHandle child(process.hProcess);
+    return true;
+}
+
+UpdatePlan CMyFun::GetUpdateList(const std::wstring& releaseUrl, const std::wstring& installDir,
+                                 std::wstring& outcome) const
+{
+    outcome = kPlanError;
+    const std::wstring serverPath = installDir + L"UpDate.ini";
+    const std::wstring localPath = installDir + L"LocalDate.ini";
+
+    CHttpRequest request;
+    RequestCloser closer(request);
+    int status = 0;
+    if (request.SendGet(releaseUrl + L"UpDate.ini", status, kPlainHeaders) != CHTTP_REQUEST_OK ||
+        status != 200)
+        return {};
+    {
+        FileHandle file(CreateFileW(serverPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file)
+            return {};
+        const std::uint64_t announced = request.GetContentLength();
+        std::uint64_t received = 0;
+        char buffer[kReadSize];
+        for (;;) {
+            std::uint32_t got = 0;
+            memset(buffer, 0, sizeof buffer);
+            if (!request.Read(buffer, sizeof buffer, got))
+                return {};
+            if (got == 0)
+                break;
+            if (!WriteAll(file.Get(), buffer, got))
+                return {};
+            received += got;
+        }
+        // A dropped connection ends the body early without a read error; a cut manifest would
+        // plan too little and the pass would claim success.
+        if (announced != 0 && received < announced)
+            return {};
+    }
+
+    std::wstring serverText, localText;
+    if (!ReadManifestText(serverPath, serverText) || !ReadManifestText(localPath, localText))
+        return {};
+    UpdatePlan plan = CompareManifests(serverText, localText);
+    outcome = plan.empty() ? kPlanAllNew : kPlanPart;
+    return plan;
+}
+
+bool CMyFun::HasDigest(const std::wstring& path, const std::wstring& md5) const
+{
+    const std::string line = CalculateMd5(path);
+    // The digest line is 32 hexadecimal digits and LF; failure words never match.
+    if (line.size() != 33 || md5.size() != 32)
+        return false;
+    for (std::size_t i = 0; i < 32; ++i) {
+        wchar_t expected = md5[i];
+        if (expected >= L'A' && expected <= L'F')
+            expected = static_cast<wchar_t>(expected - L'A' + L'a');
+        if (static_cast<wchar_t>(line[i]) != expected)
+            return false;
+    }
+    return true;
+}
+
+bool CMyFun::PutInPlace(const std::wstring& name, const std::wstring& installDir) const
+{
+    const std::wstring target = installDir + name;
+    const std::wstring temporary = target + L".tmp";
+    // The running updater cannot be replaced: "delete.bat" swaps it in after the updater has
+    // ended.
+    if (name == L"Updater.exe")
+        return WriteDeleteBat(installDir);
+    // One step, so that an interruption never leaves the program without this file.
+    return MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+}
+
+bool CMyFun::DownloadFiles(const std::wstring& releaseUrl, const std::wstring& installDir,
+                           const UpdatePlan& plan, ControlUpdates& controls) const
+{
+    if (plan.empty())
+        return true;
+    std::wstring dir = installDir;
+    if (dir.back() != L'\\')
+        dir += L'\\';
+    std::wstring url = releaseUrl;
+    if (url.empty() || url.back() != L'/')
+        url += L'/';
+    const std::wstring oldProgram = dir + L"TavrinUIPro.exe";
+    if (PathExists(oldProgram))
+        DeleteFileW(oldProgram.c_str());
+
+    controls.SetProgressRange(0, kProgressMax);
+
+    // Whether the server honours byte ranges decides, for the whole pass, whether temporary
+    // files left by an interrupted pass are continued.
+    bool resume = false;
+    {
+        CHttpRequest probe;
+        RequestCloser closer(probe);
+        int status = 0;
+        if (probe.SendGet(ReleaseFileUrl(url, plan.front().name), status, RangeHeaders(1)) !=
+                CHTTP_REQUEST_OK ||
+            status == 404)
+            return false;
+        resume = status == 206;
+    }
+
+    controls.ClearList();
+    const auto fileCount = static_cast<std::uint32_t>(plan.size());
+    std::uint32_t done = 0;
+    std::uint64_t position = 0;
+    bool allInPlace = true;
+    std::vector<char> buffer(kReadSize);
+
+    for (const PlannedFile& file : plan) {
+        const int row = static_cast<int>(done);
+        controls.SetText(IDC_CURRENT_FILE, file.name);
+        controls.AppendRow(row, file.name, kRowStarting);
+
+        const std::wstring temporary = dir + file.name + L".tmp";
+        if (!CreateFolderPath(temporary.substr(0, temporary.rfind(L'\\'))))
+            return false;
+
+        const ULONGLONG startTick = GetTickCount64();
+        std::uint64_t total = 1;
+        std::uint64_t received = 0;
+        bool inPlace = false;
+        if (HasDigest(temporary, file.md5)) {
+            // Complete and verified by an earlier pass whose final move failed: asking for the
+            // range after its end would only be refused.
+            total = received = FileSize(temporary);
+            inPlace = PutInPlace(file.name, dir);
+        } else {
+            // Only a file with something to continue asks for a range: a range from byte 0 of
+            // an empty file cannot be satisfied, so such a file could never arrive.
+            const std::uint64_t offset = resume ? FileSize(temporary) : 0;
+            const bool ranged = offset > 0;
+            FileHandle out(CreateFileW(
+                temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                ranged ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (!out)
+                return false;
+            LARGE_INTEGER end = {};
+            if (ranged && !SetFilePointerEx(out.Get(), end, nullptr, FILE_END))
+                return false;
+
+            CHttpRequest request;
+            RequestCloser closer(request);
+            int status = 0;
+            if (request.SendGet(ReleaseFileUrl(url, file.name), status,
+                                ranged ? RangeHeaders(offset) : kPlainHeaders) != CHTTP_REQUEST_OK)
+                return false;
+            if (status != (ranged ? 206 : 200)) {
+                // The range starts at or after the end: what is there cannot be continued, so
+                // the next pass starts the file afresh.
+                if (ranged && status == 416) {
+                    out.Reset();
+                    DeleteFileW(temporary.c_str());
+                }
+                return false;
+            }
+            const std::uint64_t announced = request.GetContentLength();
+            total = announced != 0 ? announced : 1;
+            for (;;) {
+                std::uint32_t got = 0;
+                std::fill(buffer.begin(), buffer.end(), 0);
+                if (!request.Read(buffer.data(), kReadSize, got))
+                    return false;
+                position += ProgressStep(got, fileCount, total);
+                controls.SetProgressPosition(
+                    static_cast<int>(std::min<std::uint64_t>(position, kProgressMax)));
+                received += got;
+                controls.SetRowStatus(row, SizeProgressText(received, total));
+                if (got == 0)
+                    break;
+                if (!WriteAll(out.Get(), buffer.data(), got))
+                    return false;
+            }
+            out.Reset();
+            // A connection closed early looks like a clean end of the body: keep what arrived
+            // for the next pass to continue.
+            if (announced != 0 && received < announced)
+                return false;
+            // A byte count that matches proves nothing about the content.
+            if (HasDigest(temporary, file.md5))
+                inPlace = PutInPlace(file.name, dir);
+            else
+                DeleteFileW(temporary.c_str());
+        }
+
+        ++done;
+        position = PositionAfterFiles(done, fileCount);
+        controls.SetProgressPosition(static_cast<int>(position));
+        const auto elapsed = static_cast<std::uint32_t>(GetTickCount64() - startTick);
+        controls.SetRowStatus(row, inPlace ? SizeDoneText(received, total) : kRowFailed);
+        controls.SetText(IDC_SPEED, SpeedText(SpeedKiloBytesPerSecond(total, elapsed)));
+        controls.SetText(IDC_FILE_COUNTER, CounterText(done, fileCount));
+        allInPlace = allInPlace && inPlace;
+    }
+    WriteDeleteBat(dir);
+    return allInPlace;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+// The updater's utility object: the manifests and the plan, file digests, the download pass, the
+// batch file that replaces the updater and relaunches the companion. Every operation except the
+// finishing step runs on the worker thread; none of them touches a window directly.
+
+#include "UpdateManifest.h"
+#include "WinHandles.h"
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class ControlUpdates;
+
+class CMyFun {
+  public:
+    virtual ~CMyFun() = default;
+
+    // Full path of the running updater, or "Error" when it cannot be read.
+    std::wstring GetModulePath() const;
+
+    // Writes "LocalDate.ini" in `installDir` (ending in "\"): one line per installed file with its
+    // digest. False only when the manifest itself cannot be opened for writing.
+    bool BuildLocalManifest(const std::wstring& installDir) const;
+    // Lines for every file below `folder`; names are relative to `root`.
+    void ListFilesWithMd5(const std::wstring& folder, FILE* manifest,
+                          const std::wstring& root) const;
+    // What the manifest holds after the file's TAB: the digest or the failure words, LF-ended.
+    std::string CalculateMd5(const std::wstring& path) const;
+
+    // Fetches the server manifest below `releaseUrl` (ending in "/") into `installDir` and compares
+    // it with "LocalDate.ini"; `outcome` receives "Part", "Allnew" or "Error".
+    UpdatePlan GetUpdateList(const std::wstring& releaseUrl, const std::wstring& installDir,
+                             std::wstring& outcome) const;
+    // Deletes "LocalDate.ini" and "UpDate.ini" in `installDir`.
+    void DeleteManifestFiles(const std::wstring& installDir) const;
+
+    // Fetches every planned file into `installDir`, reporting to the dialog through `controls`.
+    // True when every file is in place; false when the pass stopped early or a file failed.
+    bool DownloadFiles(const std::wstring& releaseUrl, const std::wstring& installDir,
+                       const UpdatePlan& plan, ControlUpdates& controls) const;
+
+    // Writes "delete.bat" into `installDir` (ending in "\"): the replacing form when
+    // "Updater.exe.tmp" exists, else the plain form.
+    bool WriteDeleteBat(const std::wstring& installDir) const;
+    // Starts `path` hidden at idle priority with its own folder as the working folder.
+    bool RunHidden(const std::wstring& path) const;
+
+  private:
+    // Whether the file's digest is `md5` (32 hexadecimal digits, either case).
+    bool HasDigest(const std::wstring& path, const std::wstring& md5) const;
+    // Moves "<name>.tmp" onto `name`; a new updater stays where it is for "delete.bat".
+    bool PutInPlace(const std::wstring& name, const std::wstring& installDir) const;
+
+    // Kept across files: under Wine acquiring a provider takes tens of milliseconds and a fresh
+    // megabyte buffer costs page faults, both far more than hashing a small file.
+    struct Md5Workspace {
+        CryptProvider provider;
+        std::vector<BYTE> chunk;
+    };
+    mutable std::mutex m_md5Lock; // guards m_md5 for one CalculateMd5 at a time
+    mutable Md5Workspace m_md5;
+};
