@@ -65,10 +65,15 @@ TEST_F(ServerListStartupTest, TheMeasurerWritesRealLatenciesIntoTheList)
     LoadServerListAtStartup(install.Path(), ServerBase());
     ASSERT_EQ(theServerList.Entries().size(), 3u);
     const std::unique_ptr<LatencyMeasurer> measurer = StartServerLatencyMeasurer();
-    const std::wstring silent = theServerList.AddressOf(L"无应答区");
+    // The servers are probed one after another: wait until the last of them has its value.
+    const auto measured = [] {
+        for (const ServerEntry& entry : theServerList.Entries())
+            if (entry.latency == kUnmeasuredLatency)
+                return false;
+        return true;
+    };
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (theServerList.LatencyOf(silent) == kUnmeasuredLatency &&
-           std::chrono::steady_clock::now() < deadline)
+    while (!measured() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(20ms);
     const std::vector<ServerEntry> entries = theServerList.Entries();
     EXPECT_GE(entries[0].latency, 0);
