@@ -4,15 +4,12 @@
 // with a deadline, and a recorder of notifications.
 
 #include "UIlib.h"
+#include "WindowDriver.h" // PumpUntil, PumpPending, ClickAt
 
 #include <functional>
 #include <string>
 #include <vector>
 
-// Pumps this thread's messages until `done` answers true or `timeoutMs` passes; true when done.
-bool PumpUntil(const std::function<bool()>& done, unsigned timeoutMs = 5000);
-// Pumps whatever is queued now (posted work of the kit included).
-void PumpPending();
 
 // Records every notification it sees, with the state a test asks for at that moment.
 class NotifyRecorder : public INotifyUI {
@@ -58,5 +55,3 @@ class TestWindow : public WindowImplBase {
 
 // Client-coordinate centre of a control.
 POINT CenterOf(CControlUI* control);
-// A left click at a client point, through the window's own message handling.
-void ClickAt(HWND window, POINT pt);
