@@ -1,0 +1,96 @@
+#pragma once
+
+// The companion as a player meets it, for end-to-end tests under Wine and Xvfb: an installation
+// folder of its own for each test (the built program, its skin and icon, the logging library,
+// "SEWI.bin" naming the stand-in server, "deploy.ini" pointing every other host at 127.0.0.1 and
+// the updater double as "Updater.exe"), the stand-in servers ("files" serves the version file,
+// "stats" records usage reports), and helpers that drive and read the running program from
+// outside: its windows and their accessibility tree, window messages, its log and its settings.
+
+#include "DevServer.h"
+#include "RunningProgram.h"
+#include "TempFolder.h"
+#include "UiProbe.h"
+#include "WindowDriver.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+constexpr UINT kTrayIconMessage = 0x401;
+
+// A message box of the companion as it shows: its window and what it says.
+struct SeenBox {
+    HWND window = nullptr;
+    std::wstring header;
+    std::wstring message;
+    bool cancelShown = false;
+};
+
+// The text a box shows for a message: boxes leave out the tabs, which a label cannot draw.
+std::wstring AsShownInABox(std::wstring message);
+
+class CompanionTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Replaces "Version/server_version.ini" on the server.
+    bool PublishVersion(const std::string& content);
+    bool RemovePublishedVersion();
+
+    // Starts Orvane.exe from the installation, after making sure no other copy runs.
+    ::testing::AssertionResult Start();
+    // A second copy, as a person double-clicking the program again would start it.
+    bool StartSecondCopy(RunningProgram& copy);
+
+    // The main window once it shows (class "TavrinUIFram", title "激战2Tavrin"); null when it
+    // does not appear.
+    HWND WaitForMainWindow(DWORD timeoutMs = 60000);
+    // The first box of `process` once its texts are laid out; window null when none shows.
+    SeenBox WaitForBoxOf(DWORD processId, DWORD timeoutMs = 30000);
+    SeenBox WaitForBox() { return WaitForBoxOf(orvane.Id()); }
+    // Presses "yesBtn", "cancleBtn" or "closebtn" and waits until the box is gone.
+    bool Answer(const SeenBox& box, const wchar_t* button);
+    // Whether `process` shows any box right now.
+    bool ShowsABox(DWORD processId) const;
+
+    // Controls of the main window, read afresh.
+    UiControlInfo Control(const wchar_t* name);
+    bool Click(const wchar_t* name);
+    bool WaitForChecked(const wchar_t* name, bool checked, DWORD timeoutMs = 10000);
+
+    // Asks the program to close as its own "close the program" does, and waits for its end.
+    long CloseAndWaitForExit(DWORD timeoutMs = 15000);
+
+    // The records of "log\log_inter.log" without their time stamps and line ends.
+    std::vector<std::string> LogRecords() const;
+
+    // "user\ResInfo.ini" of the installation; "<absent>" for a missing key.
+    std::wstring Setting(const wchar_t* section, const wchar_t* key) const;
+    bool WriteSetting(const wchar_t* section, const wchar_t* key, const wchar_t* value);
+
+    // Bodies of the usage reports the statistics stand-in received, oldest first.
+    std::vector<std::string> UsageReports() const;
+    // Waits until at least `count` reports arrived.
+    std::vector<std::string> WaitForUsageReports(size_t count, DWORD timeoutMs = 15000) const;
+
+    // Lines the updater double wrote, one per start.
+    std::vector<std::wstring> UpdaterStarts() const;
+
+    ComApartment com;
+    TempFolder served;
+    TempFolder install;
+    DevServer server{served.Path(), {"files", "stats"}};
+    RunningProgram orvane;
+    HWND mainWindow = nullptr;
+};
+
+// `markers` occur in `records` in this order (others may come between them).
+::testing::AssertionResult InOrder(const std::vector<std::string>& records,
+                                   const std::vector<std::string>& markers);
+// How many records equal `marker`.
+size_t Count(const std::vector<std::string>& records, const std::string& marker);

@@ -1,0 +1,50 @@
+#pragma once
+
+// The game as the companion finds and starts it, for end-to-end tests: the game's registered
+// command under HKEY_CLASSES_ROOT (set for a test and put back afterwards) and folders holding the
+// game double "Gw2.exe", which runs until the test ends it.
+
+#include "TempFolder.h"
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class RegisteredGameCommand {
+  public:
+    RegisteredGameCommand();
+    ~RegisteredGameCommand();
+    RegisteredGameCommand(const RegisteredGameCommand&) = delete;
+    RegisteredGameCommand& operator=(const RegisteredGameCommand&) = delete;
+
+    // The installer's form: quote, folder, "\Gw2.exe", quote, " %1".
+    bool RegisterFolder(const std::wstring& folder);
+    bool Remove();
+
+  private:
+    bool m_rootExisted = false;
+    std::optional<std::wstring> m_previous;
+};
+
+// Folders with the game double in them; ends every double that still runs when it goes away.
+class GameDouble {
+  public:
+    GameDouble();
+    ~GameDouble();
+    GameDouble(const GameDouble&) = delete;
+    GameDouble& operator=(const GameDouble&) = delete;
+
+    bool Ready() const { return m_end != nullptr; }
+    // A new folder holding "Gw2.exe"; empty on failure.
+    std::wstring InstallIn(const TempFolder& folder);
+    // Full paths of the running doubles.
+    std::vector<std::wstring> Running() const;
+    // Tells every running double to end and waits until they have; later starts run again
+    // until the next call.
+    bool EndGame();
+
+  private:
+    HANDLE m_end = nullptr;
+};
