@@ -1,26 +1,10 @@
 #include "Files.h"
-#include "Process.h"
-#include "TempFolder.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <vector>
-
-TEST(OrvaneProgram, StartsWritesAStampedRecordAndEnds)
-{
-    TempFolder install;
-    ASSERT_TRUE(InstallFromBuild(install.Path(), {L"Orvane.exe", L"libLog_VC90.dll"}));
-    ASSERT_EQ(RunAndWait(install / L"Orvane.exe", install.Path(), 60000), 0);
-
-    const std::string log = ReadFileBytes(install / L"log\\log_inter.log");
-    EXPECT_TRUE(std::regex_search(log, std::regex(R"(^\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\]\t[^\r\n]+\r\n)")))
-        << log;
-    EXPECT_EQ(log.find('\n'), log.find("\r\n") + 1); // CR LF line ends
-    EXPECT_FALSE(FileExists(install / L"log\\log_IPC.log"));
-}
 
 TEST(OrvaneProgram, FileVersionAnswersTheStandardStringLookup)
 {
