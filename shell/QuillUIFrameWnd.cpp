@@ -350,7 +350,9 @@ void CMarrowUIFrameWnd::MinimiseToTray()
 
 void CMarrowUIFrameWnd::CloseProgram()
 {
-    SendMessageW(WM_CLOSE);
+    // Posted: this runs inside the kit's notification handling, which must not see its window
+    // object deleted under it.
+    PostMessageW(WM_CLOSE);
 }
 
 void CMarrowUIFrameWnd::CheckForUpdates()
