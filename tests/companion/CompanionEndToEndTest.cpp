@@ -139,7 +139,7 @@ TEST_F(CompanionTest, ANewerServerVersionAsksAndYesStartsTheUpdaterInsteadOfTheW
     EXPECT_EQ(box.header, L"更新提示");
     EXPECT_EQ(box.message, L"         服务器版本: 1.3.0\n\n          你的版本: 1.3.0");
     EXPECT_TRUE(box.cancelShown);
-    ASSERT_TRUE(UiProbe(box.window).Click(L"yesBtn"));
+    ASSERT_TRUE(Answer(box, L"yesBtn"));
 
     const EndWatch watch = WatchUntilEnd(orvane);
     ASSERT_TRUE(watch.ended) << "Orvane did not end after the update was accepted";
@@ -194,7 +194,7 @@ TEST_F(CompanionTest, WithoutAReachableVersionFileItReportsTheNetworkErrorAndEnd
         EXPECT_EQ(box.message, AsShownInABox(L"\n\t网络连接错误"));
         EXPECT_FALSE(box.cancelShown);
         EXPECT_TRUE(ProcessWindows(orvane.Id(), L"TavrinUIFram", false).empty());
-        ASSERT_TRUE(UiProbe(box.window).Click(L"yesBtn"));
+        ASSERT_TRUE(Answer(box, L"yesBtn"));
         const EndWatch watch = WatchUntilEnd(orvane);
         ASSERT_TRUE(watch.ended) << "Orvane did not end after the network error";
         EXPECT_EQ(orvane.WaitForExit(0), 0);
@@ -273,7 +273,7 @@ TEST_F(CompanionTest, AnUnknownStoredChoiceAsksAgainAndYesClosesFromThenOn)
     ASSERT_TRUE(Click(L"close"));
     question = WaitForBox();
     ASSERT_EQ(question.header, L"提示");
-    ASSERT_TRUE(UiProbe(question.window).Click(L"yesBtn"));
+    ASSERT_TRUE(Answer(question, L"yesBtn"));
     EndWatch watch = WatchUntilEnd(orvane);
     EXPECT_TRUE(watch.ended) << "yes did not close the program";
     EXPECT_EQ(Setting(L"CloseOrMin", L"isCheck"), L"c");

@@ -132,14 +132,18 @@ SeenBox CompanionTest::WaitForBoxOf(DWORD processId, DWORD timeoutMs)
             if (boxes.empty())
                 return false;
             UiProbe probe(boxes.front());
-            UiControlInfo header, message, cancel;
+            UiControlInfo header, message, yes, cancel, close;
             if (!probe.Find(L"header", header) || !probe.Find(L"messagebox", message) ||
-                !probe.Find(L"cancleBtn", cancel))
+                !probe.Find(L"yesBtn", yes) || !probe.Find(L"cancleBtn", cancel) ||
+                !probe.Find(L"closebtn", close))
                 return false;
             seen.window = boxes.front();
             seen.header = header.text;
             seen.message = message.text;
             seen.cancelShown = cancel.Visible();
+            seen.buttons = {{L"yesBtn", yes.bounds},
+                            {L"cancleBtn", cancel.bounds},
+                            {L"closebtn", close.bounds}};
             return true;
         },
         timeoutMs, 100);
@@ -148,8 +152,16 @@ SeenBox CompanionTest::WaitForBoxOf(DWORD processId, DWORD timeoutMs)
 
 bool CompanionTest::Answer(const SeenBox& box, const wchar_t* button)
 {
-    if (!box.window || !UiProbe(box.window).Click(button))
+    // Posted, not through the accessibility tree: releasing an accessible object whose window
+    // has just closed costs Wine a two-second time-out.
+    const auto found = box.buttons.find(button);
+    if (!box.window || found == box.buttons.end())
         return false;
+    const LPARAM at = MAKELPARAM(ClientCentre(box.window, found->second).x,
+                                 ClientCentre(box.window, found->second).y);
+    PostMessageW(box.window, WM_MOUSEMOVE, 0, at);
+    PostMessageW(box.window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(box.window, WM_LBUTTONUP, 0, at);
     return WaitUntil([&] { return !IsWindow(box.window) || !IsWindowVisible(box.window); },
                      10000);
 }

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct SeenBox {
     std::wstring header;
     std::wstring message;
     bool cancelShown = false;
+    // Screen rectangles of "yesBtn", "cancleBtn" and "closebtn".
+    std::map<std::wstring, RECT> buttons;
 };
 
 // The text a box shows for a message: boxes leave out the tabs, which a label cannot draw.
@@ -53,7 +56,7 @@ class CompanionTest : public ::testing::Test {
     // The first box of `process` once its texts are laid out; window null when none shows.
     SeenBox WaitForBoxOf(DWORD processId, DWORD timeoutMs = 30000);
     SeenBox WaitForBox() { return WaitForBoxOf(orvane.Id()); }
-    // Presses "yesBtn", "cancleBtn" or "closebtn" and waits until the box is gone.
+    // Presses "yesBtn", "cancleBtn" or "closebtn" with the mouse and waits until the box is gone.
     bool Answer(const SeenBox& box, const wchar_t* button);
     // Whether `process` shows any box right now.
     bool ShowsABox(DWORD processId) const;

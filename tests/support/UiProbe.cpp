@@ -134,11 +134,16 @@ std::vector<UiControlInfo> UiProbe::Controls()
 
 bool UiProbe::Find(const std::wstring& name, UiControlInfo& info)
 {
-    for (const UiControlInfo& control : Controls()) {
-        if (control.name == name) {
-            info = control;
-            return true;
-        }
+    // Names first, the rest only for the match: each read is a call into the other process.
+    long count = 0;
+    if (!m_accessible || FAILED(m_accessible->get_accChildCount(&count)))
+        return false;
+    for (long id = 1; id <= count; ++id) {
+        BSTR text = nullptr;
+        if (FAILED(m_accessible->get_accHelp(Child(id), &text)))
+            continue;
+        if (TakeBstr(text) == name)
+            return Read(id, info);
     }
     return false;
 }
