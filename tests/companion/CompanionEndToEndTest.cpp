@@ -68,6 +68,12 @@ TEST_F(CompanionTest, AFirstStartLogsItsStepsMakesTheUserFoldersAndShowsTheVersi
     ASSERT_NE(WaitForMainWindow(), nullptr);
     EXPECT_EQ(WindowTitle(mainWindow), L"激战2Tavrin");
     EXPECT_EQ(GetWindow(mainWindow, GW_OWNER), nullptr);
+    // Centred on the screen.
+    RECT window = {}, workArea = {};
+    GetWindowRect(mainWindow, &window);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
+    EXPECT_NEAR((window.left + window.right) / 2, (workArea.left + workArea.right) / 2, 1);
+    EXPECT_NEAR((window.top + window.bottom) / 2, (workArea.top + workArea.bottom) / 2, 1);
     EXPECT_TRUE(WaitUntil([&] { return Control(L"Tavrin版本号").text == L"激战2Tavrin1.3.0"; },
                           10000))
         << "the version label reads \"" << testing::PrintToString(Control(L"Tavrin版本号").text)
@@ -403,28 +409,50 @@ TEST_F(CompanionGameTest, TheStoredFolderStartsTheGameAndTheSwitchesWaitUntilItE
     const std::wstring folder = game.InstallIn(storedFolder);
     ASSERT_FALSE(folder.empty());
     ASSERT_TRUE(WriteSetting(L"gamepath", L"path", folder.c_str()));
+    // A configuration from an earlier run with one switch on.
+    ASSERT_TRUE(WriteSetting(L"IsCheckShiju", L"isCheck", L"1"));
+    ASSERT_TRUE(CreateDirectoryW((install / L"user\\default").c_str(), nullptr));
+    ASSERT_TRUE(WriteFileBytes(install / L"user\\default\\config.ini", ""));
     ASSERT_TRUE(Start());
     ASSERT_NE(WaitForMainWindow(), nullptr);
+    ASSERT_TRUE(WaitForChecked(L"UICheckShiju", true));
 
     const std::wstring started = StartGameAndWait();
     ASSERT_FALSE(started.empty()) << "the game did not start";
     EXPECT_TRUE(SamePath(started, folder + L"\\Gw2.exe")) << testing::PrintToString(started);
     EXPECT_TRUE(ShowsTheGameRunning());
 
-    // A game switch cannot change while the game runs.
-    ASSERT_TRUE(Click(L"UICheckGuoti"));
-    const SeenBox box = WaitForBox();
-    ASSERT_NE(box.window, nullptr) << "no box for a switch while the game runs";
-    EXPECT_EQ(box.header, L"Tavrin提示");
-    EXPECT_EQ(box.message, AsShownInABox(L"\n    游戏运行中，无法启用或关闭此功能"));
-    EXPECT_FALSE(box.cancelShown);
-    ASSERT_TRUE(Answer(box, L"yesBtn"));
-    EXPECT_FALSE(WaitForChecked(L"UICheckGuoti", true, 1000));
-    EXPECT_EQ(Setting(L"IsCheckGuoti", L"isCheck"), L"<absent>");
+    // No game switch changes while the game runs, in either direction.
+    const struct {
+        const wchar_t* name;
+        const wchar_t* section;
+    } switches[] = {{L"UICheckGuoti", L"IsCheckGuoti"},
+                    {L"UICheckShiju", L"IsCheckShiju"},
+                    {L"UICheckQiuku", L"IsCheckQiuku"},
+                    {L"UICheckRuyao", L"IsCheckRuyao"}};
+    for (const auto& s : switches) {
+        SCOPED_TRACE(testing::PrintToString(s.name));
+        const bool before = Control(s.name).Checked();
+        const std::wstring stored = Setting(s.section, L"isCheck");
+        ASSERT_TRUE(Click(s.name));
+        const SeenBox box = WaitForBox();
+        ASSERT_NE(box.window, nullptr) << "no box for a switch while the game runs";
+        EXPECT_EQ(box.header, L"Tavrin提示");
+        EXPECT_EQ(box.message, AsShownInABox(L"\n    游戏运行中，无法启用或关闭此功能"));
+        EXPECT_FALSE(box.cancelShown);
+        ASSERT_TRUE(Answer(box, L"yesBtn"));
+        EXPECT_FALSE(WaitForChecked(s.name, !before, 1000));
+        EXPECT_EQ(Setting(s.section, L"isCheck"), stored);
+    }
     EXPECT_EQ(WaitForUsageReports(2, 1000).size(), 1u); // the start only
 
     ASSERT_TRUE(game.EndGame());
     EXPECT_TRUE(ShowsTheGameEnded());
+    // The switches work again.
+    ASSERT_TRUE(Click(L"UICheckGuoti"));
+    EXPECT_TRUE(WaitForChecked(L"UICheckGuoti", true));
+    EXPECT_EQ(Setting(L"IsCheckGuoti", L"isCheck"), L"1");
+    EXPECT_FALSE(ShowsABox(orvane.Id()));
 
     // Ended, it can be started again; closing the companion then leaves the game running.
     ASSERT_FALSE(StartGameAndWait().empty()) << "the game did not start a second time";
