@@ -133,7 +133,7 @@ TEST_F(CompanionTest, AFirstStartLogsItsStepsMakesTheUserFoldersAndShowsTheVersi
         versionRequests += request.target == "/Version/server_version.ini";
     EXPECT_EQ(versionRequests, 1u);
 
-    EXPECT_EQ(CloseAndWaitForExit(), 0);
+    EXPECT_TRUE(ClosesCleanly());
 }
 
 TEST_F(CompanionTest, ANewerServerVersionAsksAndYesStartsTheUpdaterInsteadOfTheWindow)
@@ -175,7 +175,7 @@ TEST_F(CompanionTest, DecliningTheUpdateGoesOnToTheMainWindow)
         EXPECT_TRUE(WaitUntil(
             [&] { return Control(L"Tavrin版本号").text == L"激战2Tavrin1.3.0"; }, 10000));
         EXPECT_TRUE(UpdaterStarts().empty());
-        EXPECT_EQ(CloseAndWaitForExit(), 0);
+        EXPECT_TRUE(ClosesCleanly());
     }
     EXPECT_EQ(Count(LogRecords(), "versi end "), 2u);
 }
@@ -259,7 +259,7 @@ TEST_F(CompanionTest, CloseAsksOnceThenHidesToTheTrayWhoseMenuEndsTheProgram)
     const EndWatch watch = WatchUntilEnd(orvane);
     EXPECT_TRUE(watch.ended) << "\"退出\" did not end the program";
     EXPECT_FALSE(watch.boxSeen);
-    EXPECT_EQ(orvane.WaitForExit(0), 0);
+    EXPECT_TRUE(EndsCleanly(0));
 }
 
 TEST_F(CompanionTest, AnUnknownStoredChoiceAsksAgainAndYesClosesFromThenOn)
@@ -282,6 +282,7 @@ TEST_F(CompanionTest, AnUnknownStoredChoiceAsksAgainAndYesClosesFromThenOn)
     ASSERT_TRUE(Answer(question, L"yesBtn"));
     EndWatch watch = WatchUntilEnd(orvane);
     EXPECT_TRUE(watch.ended) << "yes did not close the program";
+    EXPECT_TRUE(EndsCleanly(0));
     EXPECT_EQ(Setting(L"CloseOrMin", L"isCheck"), L"c");
 
     // The stored "c" closes without asking.
@@ -291,7 +292,7 @@ TEST_F(CompanionTest, AnUnknownStoredChoiceAsksAgainAndYesClosesFromThenOn)
     watch = WatchUntilEnd(orvane);
     EXPECT_TRUE(watch.ended) << "the stored choice did not close the program";
     EXPECT_FALSE(watch.boxSeen);
-    EXPECT_EQ(orvane.WaitForExit(0), 0);
+    EXPECT_TRUE(EndsCleanly(0));
 }
 
 TEST_F(CompanionTest, FeatureSwitchesAreStoredReportedAndRestored)
@@ -329,7 +330,7 @@ TEST_F(CompanionTest, FeatureSwitchesAreStoredReportedAndRestored)
     EXPECT_NE(reports[2].find("&FeaturesID=234&"), std::string::npos) << reports[2];
     EXPECT_NE(reports[3].find("&FeaturesID=230&"), std::string::npos) << reports[3];
     EXPECT_EQ(Setting(L"IsCheckShiju", L"isCheck"), L"<absent>");
-    EXPECT_EQ(CloseAndWaitForExit(), 0);
+    EXPECT_TRUE(ClosesCleanly());
 
     // A restart restores them; "恢复默认" clears the boxes but not the settings.
     ASSERT_TRUE(Start());
@@ -343,7 +344,7 @@ TEST_F(CompanionTest, FeatureSwitchesAreStoredReportedAndRestored)
     EXPECT_FALSE(Control(L"UICheckGuoti").Checked());
     EXPECT_EQ(Setting(L"IsCheckQiuku", L"isCheck"), L"1");
     EXPECT_EQ(Setting(L"IsCheckGuoti", L"isCheck"), L"1");
-    EXPECT_EQ(CloseAndWaitForExit(), 0);
+    EXPECT_TRUE(ClosesCleanly());
 
     // Without the configuration marker the next start clears them and makes the marker again.
     ASSERT_TRUE(DeleteFileW((install / L"user\\default\\config.ini").c_str()));
@@ -354,7 +355,7 @@ TEST_F(CompanionTest, FeatureSwitchesAreStoredReportedAndRestored)
         EXPECT_FALSE(Control(name).Checked()) << testing::PrintToString(name);
     EXPECT_TRUE(FileExists(install / L"user\\default\\config.ini"));
     EXPECT_EQ(Setting(L"IsCheckQiuku", L"isCheck"), L"1");
-    EXPECT_EQ(CloseAndWaitForExit(), 0);
+    EXPECT_TRUE(ClosesCleanly());
 }
 
 class CompanionGameTest : public CompanionTest {
@@ -457,7 +458,7 @@ TEST_F(CompanionGameTest, TheStoredFolderStartsTheGameAndTheSwitchesWaitUntilItE
     // Ended, it can be started again; closing the companion then leaves the game running.
     ASSERT_FALSE(StartGameAndWait().empty()) << "the game did not start a second time";
     EXPECT_TRUE(ShowsTheGameRunning());
-    EXPECT_EQ(CloseAndWaitForExit(), 0);
+    EXPECT_TRUE(ClosesCleanly());
     EXPECT_EQ(game.Running().size(), 1u);
     EXPECT_EQ(Setting(L"gamepath", L"path"), folder);
 }
@@ -478,7 +479,7 @@ TEST_F(CompanionGameTest, AStaleStoredFolderFallsBackToTheRegisteredOneAndStores
     EXPECT_TRUE(ShowsTheGameRunning());
     ASSERT_TRUE(game.EndGame());
     EXPECT_TRUE(ShowsTheGameEnded());
-    EXPECT_EQ(CloseAndWaitForExit(), 0);
+    EXPECT_TRUE(ClosesCleanly());
 }
 
 TEST_F(CompanionGameTest, WithoutAKnownFolderTheChooserAsksAndCancellingStopsSilently)
@@ -542,5 +543,5 @@ TEST_F(CompanionGameTest, WithoutAKnownFolderTheChooserAsksAndCancellingStopsSil
     EXPECT_TRUE(ShowsTheGameRunning());
     ASSERT_TRUE(game.EndGame());
     EXPECT_TRUE(ShowsTheGameEnded());
-    EXPECT_EQ(CloseAndWaitForExit(), 0);
+    EXPECT_TRUE(ClosesCleanly());
 }

@@ -152,8 +152,8 @@ SeenBox CompanionTest::WaitForBoxOf(DWORD processId, DWORD timeoutMs)
 
 bool CompanionTest::Answer(const SeenBox& box, const wchar_t* button)
 {
-    // Posted, not through the accessibility tree: releasing an accessible object whose window
-    // has just closed costs Wine a two-second time-out.
+    // Posted mouse clicks, not the accessibility tree: a call into the tree of a box that closes
+    // under it can make Wine wait (two seconds with a managed X11 window).
     const auto found = box.buttons.find(button);
     if (!box.window || found == box.buttons.end())
         return false;
@@ -189,11 +189,37 @@ bool CompanionTest::WaitForChecked(const wchar_t* name, bool checked, DWORD time
     return WaitUntil([&] { return Control(name).Checked() == checked; }, timeoutMs, 100);
 }
 
-long CompanionTest::CloseAndWaitForExit(DWORD timeoutMs)
+::testing::AssertionResult CompanionTest::EndsCleanly(DWORD timeoutMs)
+{
+    const long exitCode = orvane.WaitForExit(timeoutMs);
+    if (exitCode == -1)
+        return ::testing::AssertionFailure() << "Orvane did not end within " << timeoutMs << " ms";
+    if (exitCode != 0)
+        return ::testing::AssertionFailure() << "Orvane ended with " << exitCode;
+    // This run's records: from its last start-up marker on.
+    const std::vector<std::string> records = LogRecords();
+    const auto lastStart = std::find(records.rbegin(), records.rend(), "show wod over ");
+    if (lastStart == records.rend())
+        return ::testing::AssertionFailure() << "no start-up in the log";
+    const std::vector<std::string> run(lastStart.base(), records.end());
+    const std::vector<std::string> shutdown = {
+        "uicpp:final begin", "uicpp:dacoll stopped", "uicpp:pipe stopped",
+        "uicpp:usinfo released", "msg loop over ", "shutdown over ",
+    };
+    for (const std::string& marker : shutdown)
+        if (Count(run, marker) != 1)
+            return ::testing::AssertionFailure()
+                   << "\"" << marker << "\" is logged " << Count(run, marker) << " times";
+    if (run.back() != shutdown.back())
+        return ::testing::AssertionFailure() << "the log ends with \"" << run.back() << "\"";
+    return InOrder(run, shutdown);
+}
+
+::testing::AssertionResult CompanionTest::ClosesCleanly()
 {
     if (mainWindow)
         PostMessageW(mainWindow, WM_CLOSE, 0, 0);
-    return orvane.WaitForExit(timeoutMs);
+    return EndsCleanly();
 }
 
 std::vector<std::string> CompanionTest::LogRecords() const

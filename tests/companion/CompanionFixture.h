@@ -66,8 +66,11 @@ class CompanionTest : public ::testing::Test {
     bool Click(const wchar_t* name);
     bool WaitForChecked(const wchar_t* name, bool checked, DWORD timeoutMs = 10000);
 
-    // Asks the program to close as its own "close the program" does, and waits for its end.
-    long CloseAndWaitForExit(DWORD timeoutMs = 15000);
+    // The program ends within `timeoutMs` with exit code 0, and its last run's log records end
+    // with the shutdown steps in order.
+    ::testing::AssertionResult EndsCleanly(DWORD timeoutMs = 15000);
+    // Asks the program to close as its own "close the program" does, then EndsCleanly.
+    ::testing::AssertionResult ClosesCleanly();
 
     // The records of "log\log_inter.log" without their time stamps and line ends.
     std::vector<std::string> LogRecords() const;
