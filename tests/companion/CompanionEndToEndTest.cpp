@@ -492,6 +492,7 @@ TEST_F(CompanionGameTest, WithoutAKnownFolderTheChooserAsksAndCancellingStopsSil
     HWND chooser = WaitForProcessWindow(orvane.Id(), L"FindPath", 15000);
     ASSERT_NE(chooser, nullptr) << "no game path chooser";
     EXPECT_EQ(WindowTitle(chooser), L"选择游戏路径");
+    EXPECT_EQ(GetWindow(chooser, GW_OWNER), nullptr);
     {
         UiProbe probe(chooser);
         ASSERT_TRUE(probe.WaitForVisible(L"pathstr"));
