@@ -85,9 +85,12 @@ TEST_F(CompanionTest, AFirstStartLogsItsStepsMakesTheUserFoldersAndShowsTheVersi
     EXPECT_EQ(Count(records, "uicpp:cr fail,ass head"), 0u);
     // Every record stamped, every line ended with CR LF.
     const std::string log = ReadFileBytes(install / L"log\\log_inter.log");
-    EXPECT_TRUE(std::regex_match(
-        log, std::regex(R"((\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\]\t[^\r\n]*\r\n)+)")))
-        << log;
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), '\n');
+    const std::regex stamped(R"(\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\]\t[^\r\n]*\r)");
+    for (size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos; at = end + 1)
+        EXPECT_TRUE(std::regex_match(log.substr(at, end - at), stamped))
+            << log.substr(at, end - at);
     EXPECT_FALSE(FileExists(install / L"log\\log_IPC.log"));
     EXPECT_FALSE(FileExists(install / L"log\\log_DLL.log"));
 
@@ -164,13 +167,20 @@ TEST_F(CompanionTest, ANewerServerVersionAsksAndYesStartsTheUpdaterInsteadOfTheW
 
 TEST_F(CompanionTest, DecliningTheUpdateGoesOnToTheMainWindow)
 {
-    ASSERT_TRUE(PublishVersion("1.3.0.159\r\n"));
-    for (const wchar_t* answer : {L"cancleBtn", L"closebtn"}) {
-        SCOPED_TRACE(testing::PrintToString(answer));
+    const struct {
+        const char* published;
+        const wchar_t* shown; // up to the last dot
+        const wchar_t* answer;
+    } cases[] = {{"1.3.0.159\r\n", L"1.3.0", L"cancleBtn"}, {"1.4\r\n", L"1", L"closebtn"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.published);
+        ASSERT_TRUE(PublishVersion(c.published));
         ASSERT_TRUE(Start());
         const SeenBox box = WaitForBox();
         ASSERT_EQ(box.header, L"更新提示");
-        ASSERT_TRUE(Answer(box, answer));
+        EXPECT_EQ(box.message, L"         服务器版本: " + std::wstring(c.shown) +
+                                   L"\n\n          你的版本: 1.3.0");
+        ASSERT_TRUE(Answer(box, c.answer));
         ASSERT_NE(WaitForMainWindow(), nullptr);
         EXPECT_TRUE(WaitUntil(
             [&] { return Control(L"Tavrin版本号").text == L"激战2Tavrin1.3.0"; }, 10000));
