@@ -254,9 +254,7 @@ TEST_F(CompanionTest, CloseAsksOnceThenHidesToTheTrayWhoseMenuEndsTheProgram)
     PostMessageW(mainWindow, kTrayIconMessage, 100, WM_LBUTTONUP);
     EXPECT_FALSE(WaitUntil([&] { return !ProcessWindows(orvane.Id(), L"SettingsWnd").empty(); },
                            1000));
-    ASSERT_TRUE(SetCursorPos(800, 500));
-    PostMessageW(mainWindow, kTrayIconMessage, 100, WM_RBUTTONDOWN);
-    const HWND menu = WaitForProcessWindow(orvane.Id(), L"SettingsWnd", 10000);
+    const HWND menu = OpenTrayMenu(800, 500);
     ASSERT_NE(menu, nullptr) << "no tray menu";
     RECT placed = {};
     GetWindowRect(menu, &placed);
@@ -270,6 +268,37 @@ TEST_F(CompanionTest, CloseAsksOnceThenHidesToTheTrayWhoseMenuEndsTheProgram)
     EXPECT_TRUE(watch.ended) << "\"退出\" did not end the program";
     EXPECT_FALSE(watch.boxSeen);
     EXPECT_TRUE(EndsCleanly(0));
+}
+
+TEST_F(CompanionTest, TheSettingsMenusCheckForUpdatesStartsTheUpdaterAndCloses)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_NE(WaitForMainWindow(), nullptr);
+    const UiControlInfo setting = Control(L"setting");
+    ASSERT_EQ(setting.name, L"setting");
+    ASSERT_TRUE(Click(L"setting"));
+    const HWND menu = WaitForProcessWindow(orvane.Id(), L"SettingsWnd", 10000);
+    ASSERT_NE(menu, nullptr) << "no settings menu";
+    // Below the button: its left edge, 5 pixels above its bottom edge.
+    RECT placed = {};
+    GetWindowRect(menu, &placed);
+    EXPECT_EQ(placed.left, setting.bounds.left);
+    EXPECT_EQ(placed.top, setting.bounds.bottom - 5);
+    {
+        UiProbe items(menu);
+        for (const wchar_t* item : {L"自定义路径", L"检查更新", L"Tavrin官网", L"反馈问题", L"关于"})
+            EXPECT_TRUE(items.IsVisible(item)) << testing::PrintToString(item);
+        ASSERT_TRUE(items.Click(L"检查更新"));
+    }
+    const EndWatch watch = WatchUntilEnd(orvane);
+    EXPECT_TRUE(watch.ended) << "\"检查更新\" did not end the program";
+    EXPECT_TRUE(EndsCleanly(0));
+    ASSERT_TRUE(WaitUntil([&] { return !UpdaterStarts().empty(); }, 15000))
+        << "Updater.exe was not started";
+    const std::vector<std::wstring> starts = UpdaterStarts();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_TRUE(SamePath(starts[0], L"started in " + install.Path()))
+        << testing::PrintToString(starts[0]);
 }
 
 TEST_F(CompanionTest, AnUnknownStoredChoiceAsksAgainAndYesClosesFromThenOn)
@@ -482,8 +511,14 @@ TEST_F(CompanionGameTest, AStaleStoredFolderFallsBackToTheRegisteredOneAndStores
     ASSERT_TRUE(Start());
     ASSERT_NE(WaitForMainWindow(), nullptr);
 
-    const std::wstring started = StartGameAndWait();
-    ASSERT_FALSE(started.empty()) << "the game did not start";
+    // This time from the tray menu.
+    const HWND menu = OpenTrayMenu();
+    ASSERT_NE(menu, nullptr) << "no tray menu";
+    ASSERT_TRUE(UiProbe(menu).Click(L"启动游戏"));
+    std::vector<std::wstring> running;
+    ASSERT_TRUE(WaitUntil([&] { return (running = game.Running()).size() == 1; }, 20000))
+        << "the game did not start";
+    const std::wstring started = running[0];
     EXPECT_TRUE(SamePath(started, folder + L"\\Gw2.exe")) << testing::PrintToString(started);
     EXPECT_TRUE(SamePath(Setting(L"gamepath", L"path"), folder));
     EXPECT_TRUE(ShowsTheGameRunning());

@@ -171,6 +171,14 @@ bool CompanionTest::ShowsABox(DWORD processId) const
     return !ProcessWindows(processId, L"MessageWnd").empty();
 }
 
+HWND CompanionTest::OpenTrayMenu(int x, int y)
+{
+    if (!mainWindow || !SetCursorPos(x, y))
+        return nullptr;
+    PostMessageW(mainWindow, kTrayIconMessage, 100, WM_RBUTTONDOWN);
+    return WaitForProcessWindow(orvane.Id(), L"SettingsWnd", 10000);
+}
+
 UiControlInfo CompanionTest::Control(const wchar_t* name)
 {
     UiControlInfo info;

@@ -61,6 +61,9 @@ class CompanionTest : public ::testing::Test {
     // Whether `process` shows any box right now.
     bool ShowsABox(DWORD processId) const;
 
+    // Right-clicks the tray icon with the cursor at (x, y); the menu's window once it shows.
+    HWND OpenTrayMenu(int x = 800, int y = 500);
+
     // Controls of the main window, read afresh.
     UiControlInfo Control(const wchar_t* name);
     bool Click(const wchar_t* name);
