@@ -24,6 +24,9 @@ class Function {
     std::wstring m_programFolder;
 };
 
+// The process's game-path service: created before the entry point runs, deleted at shutdown.
+extern Function* theGamePath;
+
 // The default value of the game's registered open command; empty when the key or value is missing,
 // is not text, or is longer than 127 characters.
 std::wstring ReadRegisteredGameCommand();

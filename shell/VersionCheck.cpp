@@ -4,6 +4,7 @@
 #include "TextUtil.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -105,4 +106,12 @@ std::wstring ReadFileVersionText(const std::wstring& path)
 int CompareVersions(const std::wstring& server, const std::wstring& local)
 {
     return CompareVersions(WideToFileCodePage(server), WideToFileCodePage(local));
+}
+
+bool StartUpdater(const std::wstring& programFolder)
+{
+    const std::wstring updater = programFolder + L"\\" + kUpdaterProgram;
+    const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(
+        nullptr, L"open", updater.c_str(), nullptr, programFolder.c_str(), SW_SHOWNORMAL));
+    return result > 32;
 }

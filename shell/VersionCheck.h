@@ -27,3 +27,7 @@ std::wstring ReadFileVersionText(const std::wstring& path);
 
 // CompareVersions on the texts converted to the code page of the file functions.
 int CompareVersions(const std::wstring& server, const std::wstring& local);
+
+// Starts the update program of `programFolder` by its full path (never through the search order),
+// with that folder as its working folder. False when the system could not start it.
+bool StartUpdater(const std::wstring& programFolder);

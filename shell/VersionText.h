@@ -26,5 +26,5 @@ std::wstring UpdatePromptText(const std::wstring& serverVersion, const std::wstr
 inline const wchar_t* const kUpdatePromptTitle = L"更新提示";
 inline const wchar_t* const kNetworkErrorTitle = L"错误";
 inline const wchar_t* const kNetworkErrorText = L"\n\t网络连接错误";
-// Started by bare name after the player agrees to update.
+// The update program, started from the program folder after the player agrees to update.
 inline const wchar_t* const kUpdaterProgram = L"Updater.exe";

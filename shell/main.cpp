@@ -1,12 +1,156 @@
+// The companion's entry point: one copy at a time, the version check before anything else, the
+// main window, the message loop and an orderly shutdown.
+
+#include "CPaintManagerUI.h"
+#include "Function.h"
 #include "Log.h"
+#include "QuillUIFrameWnd.h"
+#include "ServerAddressFile.h"
+#include "ServerListStartup.h"
+#include "ShowMessageBox.h"
+#include "TextUtil.h"
+#include "VersionCheck.h"
 
 #include <windows.h>
+#include <objbase.h>
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
+#include <new>
+
+namespace {
+
+// Owns a handle for start-up; closing it lets the next copy start.
+class InstanceMutex {
+  public:
+    InstanceMutex() : m_handle(CreateMutexW(nullptr, FALSE, L"QuillRunOnlyOneInstance_GW2"))
+    {
+        m_alreadyRunning = !m_handle || GetLastError() == ERROR_ALREADY_EXISTS;
+    }
+    ~InstanceMutex() { Release(); }
+    InstanceMutex(const InstanceMutex&) = delete;
+    InstanceMutex& operator=(const InstanceMutex&) = delete;
+
+    bool AlreadyRunning() const { return m_alreadyRunning; }
+    void Release()
+    {
+        if (m_handle)
+            CloseHandle(m_handle);
+        m_handle = nullptr;
+    }
+
+  private:
+    HANDLE m_handle;
+    bool m_alreadyRunning;
+};
+
+void Trace(const wchar_t* marker)
 {
-    theLog->Write(LogInter, L"Orvane start\n", true);
-    theLog->Write(LogInter, L"Orvane end\n", true);
+    theLog->Write(LogInter, marker, true);
+}
+
+// Where crash reports would go; made ready even though nothing writes there yet.
+void CreateCrashReportFolder()
+{
+    const wchar_t suffix[] = L"\\30418\\OrvaneUIPro\\CrashRpt";
+    std::wstring base = UserDataFolder();
+    if (base.empty()) {
+        // The root of the current drive, as a relative path from "\" would give.
+        wchar_t root[MAX_PATH] = {};
+        if (GetFullPathNameW(L"\\", MAX_PATH, root, nullptr) == 0)
+            return;
+        base = root;
+        if (!base.empty() && base.back() == L'\\')
+            base.pop_back();
+    }
+    CreateFolderPath(base + suffix);
+}
+
+enum class VersionOutcome { Run, End };
+
+// Compares the program's version with the published one and asks about a newer one. On Run,
+// `shownVersion` holds the program's version as the player sees it.
+VersionOutcome CheckVersionAndPrompt(const std::wstring& programFolder, std::wstring& shownVersion)
+{
+    std::wstring serverVersion, localVersion;
+    const int result =
+        CheckVersion(programFolder, theServerBase + L"Version/", serverVersion, localVersion);
+    if (result == -1) {
+        ShowMessageBox(kNetworkErrorTitle, kNetworkErrorText, 5);
+        return VersionOutcome::End;
+    }
+    serverVersion = CutAtLastDot(serverVersion);
+    localVersion = CutAtLastDot(localVersion);
+    if (result == 1 &&
+        ShowMessageBox(kUpdatePromptTitle, UpdatePromptText(serverVersion, localVersion).c_str(),
+                       2) == 1) {
+        StartUpdater(programFolder);
+        return VersionOutcome::End;
+    }
+    shownVersion = localVersion;
+    return VersionOutcome::Run;
+}
+
+// What the process created before the entry point goes last, in this order.
+int EndProcess()
+{
+    delete theGamePath;
+    theGamePath = nullptr;
     delete theLog;
     theLog = nullptr;
     return 0;
+}
+
+} // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
+{
+    CPaintManagerUI::SetInstance(instance);
+
+    InstanceMutex mutex;
+    if (mutex.AlreadyRunning()) {
+        // The running copy is left alone.
+        ShowMessageBox(L"Tavrin提示", L"\n  激战2Tavrin已经在运行，请勿重复运行。", 5);
+        return 0;
+    }
+
+    CPaintManagerUI::SetResourcePath((CPaintManagerUI::GetInstancePath() + L"skin").c_str());
+    CPaintManagerUI::SetResourceZip(L"OrvaneUI.ui", false);
+
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+        return 0;
+    CreateCrashReportFolder();
+
+    auto* mainWindow = new (std::nothrow) CMarrowUIFrameWnd();
+    if (!mainWindow)
+        return 0;
+
+    const std::wstring programFolder = ProgramFolder();
+    std::wstring version;
+    if (CheckVersionAndPrompt(programFolder, version) == VersionOutcome::End) {
+        delete mainWindow;
+        CoUninitialize();
+        return 0;
+    }
+    Trace(L"versi end \n");
+    Trace(L"show wod begin \n");
+    mainWindow->SetVersionText(version);
+
+    LoadServerListAtStartup(programFolder, theServerBase);
+
+    // Without extended styles, so that the window has its task-bar button; the skin sets its size.
+    if (!mainWindow->Create(nullptr, L"激战2Tavrin", WS_OVERLAPPEDWINDOW, 0)) {
+        // The object may already have deleted itself with a window that failed half-way; the
+        // process ends either way.
+        CoUninitialize();
+        return 0;
+    }
+    mainWindow->CenterWindow();
+    mainWindow->ShowWindow(true);
+    Trace(L"show wod over \n");
+
+    CPaintManagerUI::MessageLoop();
+
+    mutex.Release();
+    // A build with a crash reporter would hand over to it here; this one ships none.
+    CoUninitialize();
+    return EndProcess();
 }

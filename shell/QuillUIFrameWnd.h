@@ -1,0 +1,124 @@
+#pragma once
+
+// The companion's main window and its hub: the skinned window of "skin.xml" with the news page,
+// the feature switches, the start-game button and the tray icon. It owns the long-lived services
+// (usage reporter, interaction service, local user configuration), opens every other window and
+// answers the custom messages below. It deletes itself once its window is gone.
+
+#include "CButtonUI.h"
+#include "CPaintManagerUI.h"
+#include "CWebBrowserUI.h"
+#include "CWindowWnd.h"
+#include "GameLibraries.h"
+
+#include <shellapi.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+class CDataCollector;
+class CFuncInteraction;
+class LatencyMeasurer;
+class LocalUserInfo;
+
+// Messages the main window answers (posted by its own menus and buttons, by the game watch and by
+// components outside the program).
+enum MainWindowMessage : UINT {
+    kTrayIconMessage = 0x401,       // lParam: the mouse message
+    kStartGameMessage = 0x402,
+    kOpenProductSiteMessage = 0x403,
+    kOpenFeedbackMessage = 0x404,
+    kSyncFailedMessage = 0x405,
+    kOpenGameSiteMessage = 0x407,
+    kOpenForumMessage = 0x409,
+    kChooseGamePathMessage = 0x40A,
+    kOpenAboutMessage = 0x40B,
+    kOpenScreenshotsMessage = 0x40C,
+    kOpenPingMessage = 0x40E,
+    kOpenPortalHomeMessage = 0x40F,
+};
+
+// The feature switches of the main window: wrapper id, control, settings section (key "isCheck")
+// and the usage feature reported when the player switches it on.
+struct FeatureSwitch {
+    std::uint32_t id;
+    const wchar_t* name;
+    const wchar_t* section;
+    int feature;
+};
+inline constexpr std::uint32_t kOverlaySwitchId = 19;
+inline constexpr FeatureSwitch kFeatureSwitches[] = {
+    {19, L"UIDPS", L"IsCheckDPS", 232},
+    {20, L"UICheckGuoti", L"IsCheckGuoti", 230},
+    {21, L"UICheckShiju", L"IsCheckShiju", 233},
+    {22, L"UICheckQiuku", L"IsCheckQiuku", 234},
+    {23, L"UICheckRuyao", L"IsCheckRuyao", 238},
+};
+
+class CMarrowUIFrameWnd : public CWindowWnd, public INotifyUI {
+  public:
+    CMarrowUIFrameWnd();
+    ~CMarrowUIFrameWnd() override;
+
+    // The three-part version shown in the version label and the About window; set before the
+    // window is created.
+    void SetVersionText(std::wstring version) { m_versionText = std::move(version); }
+
+    void Notify(TNotifyUI& msg) override;
+
+  protected:
+    LPCTSTR GetWindowClassName() const override { return L"TavrinUIFram"; }
+    UINT GetClassStyle() const override { return CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS; }
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    void OnFinalMessage(HWND hWnd) override;
+
+  private:
+    LRESULT OnCreate();
+    int CreateDataInfo();
+    void AddTrayIcon();
+    void InitWindow();
+    void OnClick(TNotifyUI& msg);
+    void OnMenuItem(const std::wstring& item);
+    void OnTrayIcon(LPARAM mouseMessage);
+    LRESULT OnNcHitTest(LPARAM lParam);
+    void OnGameEnded();
+    void ShowHomeTab();
+    void SignOut();
+    void DeleteAvatarFile();
+
+    void CloseOrMinimise();
+    void MinimiseToTray();
+    void CloseProgram();
+    void CheckForUpdates();
+
+    // The game launcher's side of the window.
+    void StartGame();
+    void OnFeatureSwitch(CControlUI* sender, const FeatureSwitch& feature);
+    void OnOverlaySwitch(CControlUI* sender);
+    void ClearFeatureSwitches();
+    void RestoreFeatureSwitches();
+    void ChooseGamePath();
+
+    std::wstring m_userName;
+    bool m_existingConfiguration = false;
+    std::wstring m_versionText;
+    CPaintManagerUI m_PaintManager;
+    bool m_signedIn = false;
+    bool m_signInOpen = false;
+    HWND m_screenshotsWindow = nullptr;
+    HWND m_signInWindow = nullptr;
+    CButtonUI* m_startButton = nullptr;
+    CWebBrowserUI* m_webBrowser = nullptr;
+    CControlUI* m_settingButton = nullptr;
+    CWebBrowserEventHandler m_webEvents;
+    std::map<std::uint32_t, std::wstring> m_toggleKeys;
+    std::unique_ptr<CDataCollector> m_dataCollector;
+    std::unique_ptr<CFuncInteraction> m_interaction;
+    std::unique_ptr<LocalUserInfo> m_userInfo;
+    std::unique_ptr<LatencyMeasurer> m_latencyMeasurer;
+    MessageHook m_messageHook;
+    std::wstring m_selectedServerAddress;
+    NOTIFYICONDATAW m_trayIcon = {};
+};
