@@ -56,8 +56,29 @@ as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo -n "$@"; fi
 }
 
-installed=/usr/local/share/ca-certificates/orvane-test-$tag.crt
-if [ $install_ca -eq 1 ] && ! cmp -s ca.pem "$installed"; then
-  as_root install -m 0644 ca.pem "$installed"
-  quietly as_root update-ca-certificates
+# Each installed authority is listed with the folder it came from, so that authorities of build
+# folders that are gone can be taken out of the store again.
+store=/usr/local/share/ca-certificates
+index=/var/lib/orvane-test-authorities
+installed=$store/orvane-test-$tag.crt
+if [ $install_ca -eq 1 ]; then
+  changed=0
+  if [ -d "$index" ]; then
+    for entry in "$index"/*; do
+      [ -f "$entry" ] || continue
+      if [ ! -s "$(cat "$entry")/ca.pem" ]; then
+        as_root rm -f "$store/orvane-test-$(basename "$entry").crt" "$entry"
+        changed=1
+      fi
+    done
+  fi
+  if ! cmp -s ca.pem "$installed"; then
+    as_root install -m 0644 ca.pem "$installed"
+    changed=1
+  fi
+  if ! grep -qsxF "$folder" "$index/$tag"; then
+    as_root mkdir -p "$index"
+    printf '%s\n' "$folder" | as_root tee "$index/$tag" >/dev/null
+  fi
+  [ $changed -eq 0 ] || quietly as_root update-ca-certificates
 fi

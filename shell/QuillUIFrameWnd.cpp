@@ -497,6 +497,8 @@ LRESULT CMarrowUIFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
 
 void CMarrowUIFrameWnd::OnFinalMessage(HWND)
 {
+    // Support reads from the trace how far a shutdown got, so every worker's end is marked.
+    Trace(L"uicpp:final begin\n");
     DeleteAvatarFile();
     if (m_latencyMeasurer)
         m_latencyMeasurer->Stop();
@@ -504,10 +506,13 @@ void CMarrowUIFrameWnd::OnFinalMessage(HWND)
     if (m_dataCollector)
         m_dataCollector->Stop();
     m_dataCollector.reset();
+    Trace(L"uicpp:dacoll stopped\n");
     if (m_interaction)
         m_interaction->Stop();
     m_interaction.reset();
+    Trace(L"uicpp:pipe stopped\n");
     m_userInfo.reset();
+    Trace(L"uicpp:usinfo released\n");
     if (m_trayIcon.hIcon)
         DestroyIcon(m_trayIcon.hIcon);
     delete this;

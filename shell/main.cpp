@@ -148,9 +148,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     Trace(L"show wod over \n");
 
     CPaintManagerUI::MessageLoop();
+    Trace(L"msg loop over \n");
 
     mutex.Release();
     // A build with a crash reporter would hand over to it here; this one ships none.
     CoUninitialize();
+    Trace(L"shutdown over \n");
     return EndProcess();
 }
