@@ -18,6 +18,7 @@ from standin.daytime import DaytimeService  # noqa: E402
 from standin.files import FileTreeService  # noqa: E402
 from standin.gameservers import GameServersService  # noqa: E402
 from standin.http import tls_server_context  # noqa: E402
+from standin.pages import PagesService  # noqa: E402
 from standin.portal import AvatarService, PortalSignInService  # noqa: E402
 from standin.stats import StatsService  # noqa: E402
 
@@ -46,6 +47,7 @@ SERVICES = {
     "portal_tls": lambda board, stop, args: PortalSignInService(board, stop, _root(args),
                                                                 "portal_tls", _tls(args)),
     "avatars": lambda board, stop, args: AvatarService(board, stop, _root(args)),
+    "pages": lambda board, stop, args: PagesService(board, stop),
 }
 
 

@@ -1,6 +1,7 @@
 #include "Log.h"
 
 #include "LogFormat.h"
+#include "TextUtil.h"
 
 #include <share.h>
 #include <cstdio>
@@ -15,27 +16,6 @@ std::wstring ExecutableFolderWithBackslash()
         return std::wstring();
     std::wstring folder(path, length);
     return folder.substr(0, folder.rfind(L'\\') + 1);
-}
-
-// The code page the file functions use: what a Chinese Windows writes as GBK.
-UINT FileFunctionsCodePage()
-{
-    return AreFileApisANSI() ? CP_ACP : CP_OEMCP;
-}
-
-std::string ToFileCodePage(const std::wstring& text)
-{
-    if (text.empty())
-        return std::string();
-    UINT codePage = FileFunctionsCodePage();
-    int size = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                   0, nullptr, nullptr);
-    if (size <= 0)
-        return std::string();
-    std::string bytes(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
-                        nullptr, nullptr);
-    return bytes;
 }
 
 } // namespace
@@ -72,7 +52,7 @@ void Log::Write(int id, const std::wstring& text, bool stamped)
     if (file == m_files.end())
         return;
     const std::wstring path = m_directory + file->second;
-    const std::string record = ToFileCodePage(stamped ? TimestampPrefix() + text : text);
+    const std::string record = WideToFileCodePage(stamped ? TimestampPrefix() + text : text);
 
     EnterCriticalSection(&m_lock);
     // Text mode turns each "\n" into CR LF; other processes may read or write the file meanwhile.

@@ -1,5 +1,7 @@
 #include "HttpRequest.h"
 
+#include "UrlEscape.h"
+
 #include <cwchar>
 
 CHttpRequest::CHttpRequest()
@@ -27,7 +29,11 @@ int CHttpRequest::SendGet(const std::wstring& url, int& status, const std::wstri
     if (!m_session)
         return CHTTP_REQUEST_ERROR_SESSION;
 
-    // The fixed buffers bound each part: a longer host, path or query fails the split.
+    // The URL is escaped here, once: names outside ASCII go as UTF-8, which WinHTTP's own
+    // escaping cannot do (Wine refuses such a URL), and escapes already in the URL stay as they
+    // are, which WinHTTP's escaping would escape again. WinHTTP is told to escape nothing more.
+    // The fixed buffers bound each escaped part: a longer host, path or query fails the split.
+    const std::wstring escaped = EscapeUrl(url);
     URL_COMPONENTS parts = {};
     parts.dwStructSize = sizeof parts;
     parts.lpszHostName = m_host;
@@ -36,7 +42,7 @@ int CHttpRequest::SendGet(const std::wstring& url, int& status, const std::wstri
     parts.dwUrlPathLength = kUrlPartSize;
     parts.lpszExtraInfo = m_extra;
     parts.dwExtraInfoLength = kUrlPartSize;
-    if (!WinHttpCrackUrl(url.c_str(), 0, ICU_ESCAPE, &parts)) {
+    if (!WinHttpCrackUrl(escaped.c_str(), 0, 0, &parts)) {
         Reset();
         return CHTTP_REQUEST_ERROR_URL;
     }
@@ -49,9 +55,11 @@ int CHttpRequest::SendGet(const std::wstring& url, int& status, const std::wstri
         return CHTTP_REQUEST_ERROR_CONNECT;
 
     const std::wstring object = std::wstring(m_path) + m_extra;
-    m_request = WinHttpHandle(
-        WinHttpOpenRequest(m_connection.Get(), L"GET", object.c_str(), nullptr, WINHTTP_NO_REFERER,
-                           WINHTTP_DEFAULT_ACCEPT_TYPES, secure ? WINHTTP_FLAG_SECURE : 0));
+    const DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY |
+                        (secure ? WINHTTP_FLAG_SECURE : 0);
+    m_request =
+        WinHttpHandle(WinHttpOpenRequest(m_connection.Get(), L"GET", object.c_str(), nullptr,
+                                         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
     if (!m_request)
         return CHTTP_REQUEST_ERROR_OPEN;
 

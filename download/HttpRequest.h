@@ -14,7 +14,7 @@
 enum HttpRequestCode : int {
     CHTTP_REQUEST_OK = 0,            // response received; status set
     CHTTP_REQUEST_ERROR_SESSION = 1, // the session could not be opened
-    CHTTP_REQUEST_ERROR_URL = 2,     // the URL could not be split (or a part exceeds 259 units)
+    CHTTP_REQUEST_ERROR_URL = 2,     // the URL could not be split (or an escaped part exceeds 259)
     CHTTP_REQUEST_ERROR_CONNECT = 3, // no connection handle for host and port
     CHTTP_REQUEST_ERROR_OPEN = 4,    // the request handle could not be opened
     CHTTP_REQUEST_ERROR_SEND = 5,    // resolving, connecting or sending failed or timed out
@@ -33,7 +33,8 @@ public:
     CHttpRequest& operator=(const CHttpRequest&) = delete;
 
     // Sends one GET with `headers` (CR LF separated lines; may be empty) and waits for the
-    // response headers. On CHTTP_REQUEST_OK `status` holds the HTTP status.
+    // response headers. On CHTTP_REQUEST_OK `status` holds the HTTP status. The URL may hold
+    // any characters: it goes out as EscapeUrl (UrlEscape.h) escapes it.
     int SendGet(const std::wstring& url, int& status, const std::wstring& headers);
 
     // The response's Content-Length; 0 when it is absent or not a number.

@@ -23,14 +23,22 @@ xvfb_pid=
 start_xvfb() {
   local n=90
   while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+  # In a session of its own: Ctrl+C in the terminal must not end the display before the programs
+  # on it have been stopped. (setsid forks when started as a group leader; the server's own pid is
+  # in its lock file.)
+  setsid Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+  if [ -s "/tmp/.X$n-lock" ]; then xvfb_pid=$(tr -dc 0-9 <"/tmp/.X$n-lock"); fi
   export DISPLAY=":$n"
 }
 
 stop_xvfb() {
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    for _ in $(seq 100); do kill -0 "$xvfb_pid" 2>/dev/null || break; sleep 0.05; done
+  fi
   xvfb_pid=
 }
 
@@ -53,22 +61,48 @@ stop_wineserver() {
 }
 
 # start_devserver ROOT [SERVICE...]: starts the stand-in servers (devserver/devserver.py) over the
-# folder ROOT with the given services (default: files) on 127.0.0.1. They end when this script's
-# shell ends. Sets devserver_state (the state file) and devserver_url (the "files" service,
-# "http://127.0.0.1:PORT", no trailing slash).
+# folder ROOT with the given services (default: files) on 127.0.0.1. They end with stop_devserver,
+# or by themselves when this script's shell ends. TLS services get the certificates of
+# $devserver_tls_dir (made there when missing; the host's store is left alone). Sets
+# devserver_pid, devserver_state (the state file) and devserver_url (the "files" service,
+# "http://127.0.0.1:PORT", no trailing slash; empty without that service).
+devserver_tls_dir=${devserver_tls_dir:-$build/x86_64/devserver-tls}
+devserver_pid=
 devserver_state=
 devserver_url=
 start_devserver() {
   local root=$1; shift
-  local services=() name
-  for name in "${@:-files}"; do services+=(--service "$name"); done
+  local arguments=() name tls=0
+  for name in "${@:-files}"; do
+    arguments+=(--service "$name")
+    case $name in *_tls) tls=1 ;; esac
+  done
+  if [ $tls -eq 1 ]; then
+    "$repo/devserver/tls-setup.sh" "$devserver_tls_dir" --no-install
+    arguments+=(--tls-cert "$devserver_tls_dir/localhost.pem" --tls-key "$devserver_tls_dir/localhost.key")
+  fi
   mkdir -p "$root"
   devserver_state=$(mktemp -u "${TMPDIR:-/tmp}/orvane-devserver.XXXXXX.json")
   /usr/bin/python3 -I -B "$repo/devserver/devserver.py" --state "$devserver_state" --root "$root" \
-    --watch-pid $$ "${services[@]}" >"$build/devserver.log" 2>&1 &
-  for _ in $(seq 500); do [ -f "$devserver_state" ] && break; sleep 0.01; done
+    --watch-pid $$ "${arguments[@]}" >"$build/devserver.log" 2>&1 &
+  devserver_pid=$!
+  for _ in $(seq 500); do
+    [ -f "$devserver_state" ] && break
+    kill -0 "$devserver_pid" 2>/dev/null || break
+    sleep 0.01
+  done
   [ -f "$devserver_state" ] || { echo "the stand-in servers did not start: $build/devserver.log" >&2; return 1; }
-  devserver_url="http://127.0.0.1:$(devserver_port files)"
+  devserver_url=
+  if devserver_port files >/dev/null 2>&1; then devserver_url="http://127.0.0.1:$(devserver_port files)"; fi
+}
+
+# Ends the stand-in servers and waits until they have closed their ports.
+stop_devserver() {
+  if [ -n "$devserver_pid" ]; then
+    kill "$devserver_pid" 2>/dev/null || true
+    wait "$devserver_pid" 2>/dev/null || true
+  fi
+  devserver_pid=
 }
 
 # devserver_port SERVICE: the port of one service of the running stand-in servers.

@@ -1,6 +1,7 @@
 #include "CWebBrowserUI.h"
 
 #include "CPaintManagerUI.h"
+#include "ComObject.h"
 
 #include <exdisp.h>
 #include <exdispid.h>
@@ -55,46 +56,14 @@ void SetCancel(const DISPPARAMS* params, UINT fromLast, bool cancel)
 } // namespace
 
 // Receives the browser's DWebBrowserEvents2 and hands them to the control's event handler.
-class CWebBrowserUI::Events final : public IDispatch {
+class CWebBrowserUI::Events final : public DispatchObject<IDispatch> {
   public:
-    explicit Events(CWebBrowserUI* owner) : m_owner(owner) {}
+    explicit Events(CWebBrowserUI* owner)
+        : DispatchObject<IDispatch>(kDiidWebBrowserEvents2), m_owner(owner)
+    {
+    }
     void Detach() { m_owner = nullptr; }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) ||
-            IsEqualIID(riid, kDiidWebBrowserEvents2)) {
-            *object = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override
-    {
-        return static_cast<ULONG>(InterlockedIncrement(&m_references));
-    }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const LONG left = InterlockedDecrement(&m_references);
-        if (left == 0)
-            delete this;
-        return static_cast<ULONG>(left);
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override
-    {
-        if (count)
-            *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override
-    {
-        return E_NOTIMPL;
-    }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*,
                                      EXCEPINFO*, UINT*) override
     {
@@ -130,14 +99,12 @@ class CWebBrowserUI::Events final : public IDispatch {
     }
 
   private:
-    LONG m_references = 1;
     CWebBrowserUI* m_owner;
 };
 
 // The container side of the browser object: client site, in-place site and frame in one.
-class CWebBrowserUI::Host final : public IOleClientSite,
-                                  public IOleInPlaceSite,
-                                  public IOleInPlaceFrame {
+class CWebBrowserUI::Host final
+    : public ComObject<IOleClientSite, IOleInPlaceSite, IOleInPlaceFrame> {
   public:
     explicit Host(HWND window) : m_window(window) {}
 
@@ -224,17 +191,6 @@ class CWebBrowserUI::Host final : public IOleClientSite,
         AddRef();
         return S_OK;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override
-    {
-        return static_cast<ULONG>(InterlockedIncrement(&m_references));
-    }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const LONG left = InterlockedDecrement(&m_references);
-        if (left == 0)
-            delete this;
-        return static_cast<ULONG>(left);
-    }
 
     // IOleClientSite
     HRESULT STDMETHODCALLTYPE SaveObject() override { return E_NOTIMPL; }
@@ -316,7 +272,6 @@ class CWebBrowserUI::Host final : public IOleClientSite,
     HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
 
   private:
-    LONG m_references = 1;
     HWND m_window;
     RECT m_rect = {0, 0, 0, 0};
     IOleObject* m_object = nullptr;

@@ -2,6 +2,7 @@
 
 #include "CControlUI.h"
 #include "CPaintManagerUI.h"
+#include "ComObject.h"
 
 #include <oleacc.h>
 
@@ -21,50 +22,16 @@ BSTR ToBstr(const std::wstring& text)
 
 } // namespace
 
-class UiAccessible final : public IAccessible {
+class UiAccessible final : public DispatchObject<IAccessible> {
   public:
-    explicit UiAccessible(CPaintManagerUI* manager) : m_manager(manager) {}
+    explicit UiAccessible(CPaintManagerUI* manager)
+        : DispatchObject<IAccessible>(kIidAccessible), m_manager(manager)
+    {
+    }
 
     void Disconnect() { m_manager = nullptr; }
 
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) ||
-            IsEqualIID(riid, kIidAccessible)) {
-            *object = static_cast<IAccessible*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override
-    {
-        return static_cast<ULONG>(InterlockedIncrement(&m_references));
-    }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const LONG left = InterlockedDecrement(&m_references);
-        if (left == 0)
-            delete this;
-        return static_cast<ULONG>(left);
-    }
-
     // IDispatch: clients use the IAccessible methods directly.
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override
-    {
-        if (count)
-            *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override
-    {
-        return E_NOTIMPL;
-    }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
                                      UINT*) override
     {
@@ -340,7 +307,6 @@ class UiAccessible final : public IAccessible {
         return *out ? S_OK : E_OUTOFMEMORY;
     }
 
-    LONG m_references = 1;
     CPaintManagerUI* m_manager;
 };
 

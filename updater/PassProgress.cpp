@@ -68,8 +68,18 @@ std::wstring CounterText(std::uint32_t done, std::uint32_t fileCount)
 
 std::wstring ReleaseFileUrl(const std::wstring& releaseUrl, const std::wstring& name)
 {
+    // A name is a file name, not URL text: its "%" and "#" must reach the server as characters.
+    // Everything else outside ASCII is escaped by the request itself.
     std::wstring url = releaseUrl;
-    for (const wchar_t c : name)
-        url += (c == L'\\') ? L'/' : c;
+    for (const wchar_t c : name) {
+        if (c == L'\\')
+            url += L'/';
+        else if (c == L'%')
+            url += L"%25";
+        else if (c == L'#')
+            url += L"%23";
+        else
+            url += c;
+    }
     return url;
 }

@@ -28,5 +28,5 @@ std::wstring SpeedText(double kiloBytesPerSecond);
 // "%d个(当前已下载文件个数)/%d个(总文件个数)"
 std::wstring CounterText(std::uint32_t done, std::uint32_t fileCount);
 
-// Release URL (ending in "/") + the relative name with "/" for "\".
+// Release URL (ending in "/") + the relative name with "/" for "\", its "%" and "#" escaped.
 std::wstring ReleaseFileUrl(const std::wstring& releaseUrl, const std::wstring& name);

@@ -259,14 +259,36 @@ TEST_F(DownloadFileTest, URLsThatCannotBeSplitOrReachedAreRequestErrors)
     }
 }
 
-TEST_F(DownloadFileTest, NamesAreEscapedAndTheQueryIsSent)
+TEST_F(DownloadFileTest, NamesGoAsUtf8EscapesAndExistingEscapesAreNotEscapedAgain)
 {
-    EXPECT_EQ(DownloadFile(Url(L"/sub folder/a.txt?v=1&x=2"), target, nullptr, nullptr, false),
-              DOWNLOAD_OK);
-    EXPECT_EQ(ReadFileBytes(target), "hello");
-    const auto requests = server.Requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].target, "/sub%20folder/a.txt?v=1&x=2");
+    ASSERT_TRUE(CreateDirectoryW((served / L"Tavrin").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((served / L"Tavrin\\GW2").c_str(), nullptr));
+    ASSERT_TRUE(WriteFileBytes(served / L"Tavrin\\GW2\\激战2说明.txt", "readme"));
+    ASSERT_TRUE(WriteFileBytes(served / L"100%.txt", "percent"));
+    ASSERT_TRUE(WriteFileBytes(served / L"a%20b.txt", "literal escape"));
+    struct Case {
+        std::wstring path;
+        const char* target; // as the server received it
+        const char* body;
+    } cases[] = {
+        {L"/Tavrin/GW2/激战2说明.txt", "/Tavrin/GW2/%E6%BF%80%E6%88%982%E8%AF%B4%E6%98%8E.txt",
+         "readme"},
+        {L"/Tavrin/GW2/%E6%BF%80%E6%88%982说明.txt",
+         "/Tavrin/GW2/%E6%BF%80%E6%88%982%E8%AF%B4%E6%98%8E.txt", "readme"},
+        {L"/100%25.txt", "/100%25.txt", "percent"},
+        {L"/a%2520b.txt", "/a%2520b.txt", "literal escape"},
+        {L"/sub folder/a.txt?v=1&x=2", "/sub%20folder/a.txt?v=1&x=2", "hello"},
+        {L"/file.bin?名=激战&p=%25", "/file.bin?%E5%90%8D=%E6%BF%80%E6%88%98&p=%25", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        ASSERT_TRUE(server.Reset());
+        EXPECT_EQ(DownloadFile(Url(c.path), target, nullptr, nullptr, false), DOWNLOAD_OK);
+        EXPECT_TRUE(SameBytes(ReadFileBytes(target), c.body ? c.body : kBody));
+        const auto requests = server.Requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].target, c.target);
+    }
 }
 
 TEST_F(DownloadFileTest, AMissingTargetFolderFailsBeforeAnyRequest)

@@ -74,3 +74,10 @@ TEST(ReleaseFileUrl, UsesSlashesBetweenFolders)
               L"http://127.0.0.1:8080/Tavrin/GW2/Update/skin/ui/a.png");
     EXPECT_EQ(ReleaseFileUrl(L"http://h/Update/", L"Updater.exe"), L"http://h/Update/Updater.exe");
 }
+
+TEST(ReleaseFileUrl, NamesAreNotUrlText)
+{
+    // "%" would start an escape and "#" a fragment; other characters are escaped by the request.
+    EXPECT_EQ(ReleaseFileUrl(L"http://h/Update/", L"data\\100%20 #1 激战.txt"),
+              L"http://h/Update/data/100%2520 %231 激战.txt");
+}

@@ -33,6 +33,10 @@ def make_install(folder, orvane, updater, updater_suffix=b""):
     # Large enough for a connection dropped in the middle.
     write(os.path.join(folder, "data", "big.bin"), rng.randbytes(1500000))
     write(os.path.join(folder, "data", "empty.dat"), b"")
+    # A name outside ASCII: its URL carries the name's UTF-8 escapes.
+    write(os.path.join(folder, "data", "激战2说明.txt"), "激战2 说明\r\n".encode("gbk"))
+    # Characters that mean something in a URL: the name must reach the server as it is.
+    write(os.path.join(folder, "data", "100% #1.txt"), b"percent and hash\r\n")
     write(os.path.join(folder, "user", "default", "config.ini"), b"[Setting]\r\nClose=1\r\n")
 
 
