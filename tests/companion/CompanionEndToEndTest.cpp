@@ -301,6 +301,46 @@ TEST_F(CompanionTest, TheSettingsMenusCheckForUpdatesStartsTheUpdaterAndCloses)
         << testing::PrintToString(starts[0]);
 }
 
+TEST_F(CompanionTest, TheTitleBarDragsTheWindowExceptOverItsButtonsAndNeverMaximises)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_NE(WaitForMainWindow(), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return Control(L"close").Visible(); }, 10000));
+    auto hitAt = [&](POINT screen) {
+        return SendMessageW(mainWindow, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+    };
+    auto centre = [](const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+    RECT window = {};
+    GetWindowRect(mainWindow, &window);
+
+    const struct {
+        const char* where;
+        POINT at;
+        LRESULT expected;
+    } cases[] = {
+        {"an empty part of the title bar", {window.left + 560, window.top + 10}, HTCAPTION},
+        {"the version label", centre(Control(L"Tavrin版本号").bounds), HTCAPTION},
+        {"the close button", centre(Control(L"close").bounds), HTCLIENT},
+        {"the sign-in link", centre(Control(L"login").bounds), HTCLIENT},
+        {"the home tab", centre(Control(L"首页").bounds), HTCLIENT},
+        {"the body below the title bar", {window.left + 560, window.top + 200}, HTCLIENT},
+        {"the start button", centre(Control(L"btnStartGame").bounds), HTCLIENT},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hitAt(c.at), c.expected) << c.where;
+
+    // Neither a double click on the title bar nor the system command maximises it.
+    const POINT caption = {window.left + 560, window.top + 10};
+    SendMessageW(mainWindow, WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(caption.x, caption.y));
+    SendMessageW(mainWindow, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    EXPECT_FALSE(IsZoomed(mainWindow));
+    RECT after = {};
+    GetWindowRect(mainWindow, &after);
+    EXPECT_TRUE(EqualRect(&window, &after));
+
+    EXPECT_TRUE(ClosesCleanly());
+}
+
 TEST_F(CompanionTest, AnUnknownStoredChoiceAsksAgainAndYesClosesFromThenOn)
 {
     ASSERT_TRUE(WriteSetting(L"CloseOrMin", L"isCheck", L"x"));
