@@ -513,6 +513,10 @@ void CMarrowUIFrameWnd::OnFinalMessage(HWND)
     Trace(L"uicpp:pipe stopped\n");
     m_userInfo.reset();
     Trace(L"uicpp:usinfo released\n");
+    // Windows drops a hook with its process; Wine keeps calling it in other programs unless it is
+    // taken out.
+    if (m_messageHook.hook)
+        UnhookWindowsHookEx(m_messageHook.hook);
     if (m_trayIcon.hIcon)
         DestroyIcon(m_trayIcon.hIcon);
     delete this;

@@ -437,6 +437,32 @@ TEST_F(CompanionTest, FeatureSwitchesAreStoredReportedAndRestored)
     EXPECT_TRUE(ClosesCleanly());
 }
 
+TEST_F(CompanionTest, AStoredOverlaySwitchPutsTheGameHookInPlaceAtStart)
+{
+    // An earlier run with the overlay switch on: the hook goes in, only then is anything hooked.
+    ASSERT_TRUE(WriteSetting(L"IsCheckDPS", L"isCheck", L"1"));
+    ASSERT_TRUE(CreateDirectoryW((install / L"user\\default").c_str(), nullptr));
+    ASSERT_TRUE(WriteFileBytes(install / L"user\\default\\config.ini", ""));
+    ASSERT_TRUE(Start());
+    ASSERT_NE(WaitForMainWindow(), nullptr);
+    EXPECT_TRUE(WaitForChecked(L"UIDPS", true));
+    // A new window in the companion passes the hook.
+    ASSERT_NE(OpenTrayMenu(), nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return HookProcedureCalled(); }, 5000));
+    EXPECT_TRUE(ClosesCleanly());
+
+    // Without the stored switch nothing is hooked: the earlier run took its hook with it (Wine
+    // would otherwise keep calling it in later processes).
+    ASSERT_TRUE(WriteSetting(L"IsCheckDPS", L"isCheck", L"0"));
+    ASSERT_TRUE(DeleteFileW((install / L"hook-called.txt").c_str()));
+    ASSERT_TRUE(Start());
+    ASSERT_NE(WaitForMainWindow(), nullptr);
+    EXPECT_TRUE(WaitForChecked(L"UIDPS", false));
+    ASSERT_NE(OpenTrayMenu(), nullptr);
+    EXPECT_FALSE(WaitUntil([&] { return HookProcedureCalled(); }, 1000)) << ReadFileBytes(install / L"hook-called.txt");
+    EXPECT_TRUE(ClosesCleanly());
+}
+
 class CompanionGameTest : public CompanionTest {
   protected:
     void SetUp() override
@@ -501,6 +527,9 @@ TEST_F(CompanionGameTest, TheStoredFolderStartsTheGameAndTheSwitchesWaitUntilItE
     ASSERT_FALSE(started.empty()) << "the game did not start";
     EXPECT_TRUE(SamePath(started, folder + L"\\Gw2.exe")) << testing::PrintToString(started);
     EXPECT_TRUE(ShowsTheGameRunning());
+    // The game-side library has the switches, the restored one on.
+    EXPECT_TRUE(WaitUntil([&] { return SetValueCalls().size() == 1; }, 5000));
+    EXPECT_EQ(SetValueCalls(), std::vector<std::string>{"0 1 0 0"});
 
     // No game switch changes while the game runs, in either direction.
     const struct {
@@ -537,6 +566,9 @@ TEST_F(CompanionGameTest, TheStoredFolderStartsTheGameAndTheSwitchesWaitUntilItE
     // Ended, it can be started again; closing the companion then leaves the game running.
     ASSERT_FALSE(StartGameAndWait().empty()) << "the game did not start a second time";
     EXPECT_TRUE(ShowsTheGameRunning());
+    // Every start hands the switches over again, as they are now.
+    EXPECT_TRUE(WaitUntil([&] { return SetValueCalls().size() == 2; }, 5000));
+    EXPECT_EQ(SetValueCalls(), (std::vector<std::string>{"0 1 0 0", "1 1 0 0"}));
     EXPECT_TRUE(ClosesCleanly());
     EXPECT_EQ(game.Running().size(), 1u);
     EXPECT_EQ(Setting(L"gamepath", L"path"), folder);

@@ -79,6 +79,8 @@ void CompanionTest::SetUp()
                                 L"OrvaneUIPro.ico", L"skin\\OrvaneUI.ui"})
         ASSERT_TRUE(CopyFromBuild(name, install / name)) << Narrow(name);
     ASSERT_TRUE(CopyFromBuild(L"companion-doubles\\Updater.exe", install / L"Updater.exe"));
+    for (const wchar_t* library : {L"Gw2Data.dll", L"QuillInten.dll"})
+        ASSERT_TRUE(CopyFromBuild(std::wstring(L"companion-doubles\\") + library, install / library));
     const std::string address = Narrow(server.Url("files")) + "/";
     ASSERT_TRUE(WriteFileBytes(
         install / L"SEWI.bin",
@@ -284,6 +286,21 @@ std::vector<std::wstring> CompanionTest::UpdaterStarts() const
     for (size_t end; (end = text.find(L"\r\n", at)) != std::wstring::npos; at = end + 2)
         lines.push_back(text.substr(at, end - at));
     return lines;
+}
+
+std::vector<std::string> CompanionTest::SetValueCalls() const
+{
+    const std::string text = ReadFileBytes(install / L"setvalue-calls.txt");
+    std::vector<std::string> calls;
+    size_t at = 0;
+    for (size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        calls.push_back(text.substr(at, end - at));
+    return calls;
+}
+
+bool CompanionTest::HookProcedureCalled() const
+{
+    return FileExists(install / L"hook-called.txt");
 }
 
 ::testing::AssertionResult InOrder(const std::vector<std::string>& records,

@@ -6,6 +6,7 @@
 // the updater double as "Updater.exe"), the stand-in servers ("files" serves the version file,
 // "stats" records usage reports), and helpers that drive and read the running program from
 // outside: its windows and their accessibility tree, window messages, its log and its settings.
+// The game-side libraries beside it are doubles that leave their calls in files there.
 
 #include "DevServer.h"
 #include "RunningProgram.h"
@@ -89,6 +90,10 @@ class CompanionTest : public ::testing::Test {
 
     // Lines the updater double wrote, one per start.
     std::vector<std::wstring> UpdaterStarts() const;
+    // The switches Gw2Data.dll's SetValue received, one "guoti shiju qiuku ruyao" per call.
+    std::vector<std::string> SetValueCalls() const;
+    // Whether the hook procedure of QuillInten.dll has run in the companion.
+    bool HookProcedureCalled() const;
 
     ComApartment com;
     TempFolder served;
