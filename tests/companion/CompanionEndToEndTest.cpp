@@ -108,6 +108,9 @@ TEST_F(CompanionTest, AFirstStartLogsItsStepsMakesTheUserFoldersAndShowsTheVersi
         EXPECT_FALSE(box.Checked()) << testing::PrintToString(name);
     }
     EXPECT_TRUE(Control(L"btnStartGame").Enabled());
+    // The news area only shows the page; it takes no input of its own.
+    EXPECT_EQ(Control(L"主界面").name, L"主界面");
+    EXPECT_FALSE(Control(L"主界面").Enabled());
 
     // The start is reported once, without a feature.
     const std::vector<std::string> reports = WaitForUsageReports(1);
