@@ -1,9 +1,9 @@
 #pragma once
 
-// The game as the companion finds and starts it, for end-to-end tests: the game's registered
-// command under HKEY_CLASSES_ROOT (set for a test and put back afterwards) and folders holding the
-// game double "Gw2.exe", which runs until the test ends it.
+// The game as the companion finds and starts it, for end-to-end tests: folders holding the game
+// double "Gw2.exe", which runs until the test ends it (its registration: GameRegistration.h).
 
+#include "GameRegistration.h"
 #include "TempFolder.h"
 
 #include <windows.h>
@@ -11,22 +11,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-class RegisteredGameCommand {
-  public:
-    RegisteredGameCommand();
-    ~RegisteredGameCommand();
-    RegisteredGameCommand(const RegisteredGameCommand&) = delete;
-    RegisteredGameCommand& operator=(const RegisteredGameCommand&) = delete;
-
-    // The installer's form: quote, folder, "\Gw2.exe", quote, " %1".
-    bool RegisterFolder(const std::wstring& folder);
-    bool Remove();
-
-  private:
-    bool m_rootExisted = false;
-    std::optional<std::wstring> m_previous;
-};
 
 // Folders with the game double in them; ends every double that still runs when it goes away.
 class GameDouble {

@@ -2,6 +2,7 @@
 #include "FuncInteraction.h"
 #include "Function.h"
 #include "GameProcess.h"
+#include "GameRegistration.h"
 #include "TempFolder.h"
 
 #include <windows.h>
@@ -10,56 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <vector>
 
 namespace {
-
-const wchar_t kCommandKey[] = L"Gw2China\\shell\\open\\command";
-
-// Writes the game's registered command under HKEY_CLASSES_ROOT of the test prefix and puts back
-// what was there before.
-class RegisteredCommand {
-  public:
-    RegisteredCommand()
-    {
-        HKEY key = nullptr;
-        m_rootExisted =
-            RegOpenKeyExW(HKEY_CLASSES_ROOT, L"Gw2China", 0, KEY_READ, &key) == ERROR_SUCCESS;
-        if (m_rootExisted)
-            RegCloseKey(key);
-        m_previous = Read();
-    }
-    ~RegisteredCommand()
-    {
-        if (!m_rootExisted)
-            RegDeleteTreeW(HKEY_CLASSES_ROOT, L"Gw2China");
-        else if (m_previous)
-            Set(*m_previous);
-        else
-            RegDeleteKeyValueW(HKEY_CLASSES_ROOT, kCommandKey, nullptr);
-    }
-    bool Set(const std::wstring& value)
-    {
-        return RegSetKeyValueW(HKEY_CLASSES_ROOT, kCommandKey, nullptr, REG_SZ, value.c_str(),
-                               static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) ==
-               ERROR_SUCCESS;
-    }
-    void Remove() { RegDeleteTreeW(HKEY_CLASSES_ROOT, L"Gw2China"); }
-
-  private:
-    static std::optional<std::wstring> Read()
-    {
-        wchar_t value[1024] = {};
-        DWORD size = sizeof value - sizeof value[0];
-        if (RegGetValueW(HKEY_CLASSES_ROOT, kCommandKey, nullptr, RRF_RT_REG_SZ, nullptr, value,
-                         &size) != ERROR_SUCCESS)
-            return std::nullopt;
-        return std::wstring(value);
-    }
-    bool m_rootExisted = false;
-    std::optional<std::wstring> m_previous;
-};
 
 int CountProcessesNamed(const wchar_t* exeName)
 {
@@ -168,7 +122,7 @@ class GameDouble : public ::testing::Test {
 
 TEST(GamePath, FunctionReadsTheFolderFromTheRegisteredCommand)
 {
-    RegisteredCommand registry;
+    RegisteredGameCommand registry;
     const std::pair<std::wstring, std::wstring> cases[] = {
         {L"\"C:\\Program Files\\Gw2\\Gw2.exe\" -autologin %1", L"C:\\Program Files\\Gw2"},
         {L"\"D:\\游戏\\激战2\\Gw2.exe\"", L"D:\\游戏\\激战2"},
