@@ -42,33 +42,13 @@ std::wstring WindowText(HWND window)
 
 } // namespace
 
-UpdaterDriver::~UpdaterDriver()
-{
-    if (m_process) {
-        if (WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT) {
-            TerminateProcess(m_process, 1);
-            WaitForSingleObject(m_process, 10000);
-        }
-        CloseHandle(m_process);
-    }
-}
-
 bool UpdaterDriver::Start(const std::wstring& exe, DWORD timeoutMs)
 {
-    std::wstring commandLine = L"\"" + exe + L"\"";
-    const std::wstring folder = exe.substr(0, exe.rfind(L'\\'));
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.c_str(), &startup, &process))
+    if (!m_program.Start(exe, exe.substr(0, exe.rfind(L'\\'))))
         return false;
-    CloseHandle(process.hThread);
-    m_process = process.hProcess;
-    m_processId = process.dwProcessId;
     return WaitUntil(
         [this] {
-            Search search = {m_processId, nullptr};
+            Search search = {m_program.Id(), nullptr};
             EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&search));
             m_dialog = search.found;
             return m_dialog != nullptr;
@@ -178,7 +158,7 @@ std::vector<std::pair<std::wstring, std::wstring>> UpdaterDriver::Rows() const
         std::wstring texts[2];
         for (int column = 0; column < 2; ++column) {
             item.iSubItem = column;
-            texts[column] = RemoteText(m_processId, list, LVM_GETITEMTEXTW, row, item,
+            texts[column] = RemoteText(m_program.Id(), list, LVM_GETITEMTEXTW, row, item,
                                        &LVITEMW::pszText, &LVITEMW::cchTextMax);
         }
         rows.emplace_back(texts[0], texts[1]);
@@ -193,7 +173,7 @@ std::vector<std::pair<std::wstring, int>> UpdaterDriver::Columns() const
     for (int i = 0; i < 8; ++i) {
         LVCOLUMNW column = {};
         column.mask = LVCF_TEXT;
-        const std::wstring title = RemoteText(m_processId, list, LVM_GETCOLUMNW, i, column,
+        const std::wstring title = RemoteText(m_program.Id(), list, LVM_GETCOLUMNW, i, column,
                                               &LVCOLUMNW::pszText, &LVCOLUMNW::cchTextMax);
         const int width = static_cast<int>(Send(list, LVM_GETCOLUMNWIDTH, i, 0));
         if (width == 0)
@@ -234,9 +214,5 @@ bool UpdaterDriver::WaitForText(int id, const std::wstring& text, DWORD timeoutM
 
 long UpdaterDriver::WaitForExit(DWORD timeoutMs)
 {
-    if (!m_process || WaitForSingleObject(m_process, timeoutMs) != WAIT_OBJECT_0)
-        return -1;
-    DWORD code = 0;
-    GetExitCodeProcess(m_process, &code);
-    return static_cast<long>(code);
+    return m_program.WaitForExit(timeoutMs);
 }

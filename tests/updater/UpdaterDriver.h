@@ -3,6 +3,8 @@
 // Drives a running Updater.exe from the test program: finds its dialog, presses buttons with
 // BM_CLICK and reads the controls (texts, enabled and shown states, progress position, list rows).
 
+#include "RunningProgram.h"
+
 #include <windows.h>
 
 #include <functional>
@@ -12,9 +14,8 @@
 
 class UpdaterDriver {
   public:
+    // Ends the program if it still runs when the driver goes.
     UpdaterDriver() = default;
-    // Ends the program if it still runs.
-    ~UpdaterDriver();
     UpdaterDriver(const UpdaterDriver&) = delete;
     UpdaterDriver& operator=(const UpdaterDriver&) = delete;
 
@@ -44,7 +45,6 @@ class UpdaterDriver {
     long WaitForExit(DWORD timeoutMs = 30000);
 
   private:
-    HANDLE m_process = nullptr;
-    DWORD m_processId = 0;
+    RunningProgram m_program;
     HWND m_dialog = nullptr;
 };
