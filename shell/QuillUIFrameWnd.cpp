@@ -193,8 +193,8 @@ void CMarrowUIFrameWnd::InitWindow()
         m_toggleKeys[feature.id] = feature.section;
     }
 
-    m_webBrowser =
-        static_cast<CWebBrowserUI*>(m_PaintManager.FindControl(L"webBrowser"));
+    if (CControlUI* page = m_PaintManager.FindControl(L"webBrowser"))
+        m_webBrowser = static_cast<CWebBrowserUI*>(page->GetInterface(L"WebBrowser"));
     if (m_webBrowser) {
         m_webBrowser->SetWebBrowserEventHandler(&m_webEvents);
         m_webBrowser->NavigateUrl(L"about:blank");
