@@ -7,6 +7,12 @@
 
 #include "WindowImplBase.h"
 
+// How the companion creates its skinned dialogs: a popup with caption, system menu and border (the
+// skin removes the caption), clipping siblings and children, visible; owned ones are tool windows
+// with a dialog frame.
+constexpr DWORD kSkinnedDialogStyle = 0x96C80000;
+constexpr DWORD kOwnedDialogExStyle = 0x81;
+
 class CBaseWnd : public WindowImplBase {
   protected:
     LPCTSTR GetWindowClassName() const override { return L"MessageWnd"; }

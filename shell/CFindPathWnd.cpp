@@ -1,15 +1,13 @@
 #include "CFindPathWnd.h"
 
-#include "CEditUI.h"
+#include "CControlUI.h"
 #include "Function.h"
 
 #include <shlobj.h>
 
 namespace {
 
-constexpr DWORD kDialogStyle = 0x96C80000;
 constexpr DWORD kTopLevelExStyle = WS_EX_WINDOWEDGE;
-constexpr DWORD kOwnedExStyle = 0x81;
 
 bool gamePathConfirmed = false;
 
@@ -24,8 +22,8 @@ struct ShellItemList {
 int CFindPathWnd::Run(Function& gamePath, HWND owner)
 {
     CFindPathWnd chooser(gamePath);
-    if (!chooser.Create(owner, kFindPathTitle, kDialogStyle, owner ? kOwnedExStyle : kTopLevelExStyle,
-                        0, 0, 0, 0))
+    if (!chooser.Create(owner, kFindPathTitle, kSkinnedDialogStyle,
+                        owner ? kOwnedDialogExStyle : kTopLevelExStyle, 0, 0, 0, 0))
         return 0;
     chooser.CenterWindow();
     chooser.ShowModal();

@@ -31,11 +31,16 @@ Function::Function()
 {
 }
 
-bool Function::IsGamePathValid() const
+bool FolderHoldsGame(const std::wstring& folder)
 {
     // An empty folder would name "\Gw2.exe" at the root of the current drive.
-    if (m_gameFolder.empty())
+    if (folder.empty())
         return false;
-    const DWORD attributes = GetFileAttributesW((m_gameFolder + L"\\Gw2.exe").c_str());
+    const DWORD attributes = GetFileAttributesW((folder + L"\\Gw2.exe").c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Function::IsGamePathValid() const
+{
+    return FolderHoldsGame(m_gameFolder);
 }

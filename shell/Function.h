@@ -24,6 +24,9 @@ class Function {
     std::wstring m_programFolder;
 };
 
+// True when `folder` (without a trailing backslash) holds a file "Gw2.exe".
+bool FolderHoldsGame(const std::wstring& folder);
+
 // The process's game-path service: created before the entry point runs, deleted at shutdown.
 extern Function* theGamePath;
 

@@ -28,10 +28,6 @@
 namespace {
 
 constexpr UINT kTrayIconId = 100;
-// A popup dialog with caption, system menu and border (the skin removes the caption), clipping
-// siblings and children, visible; a tool window with a dialog frame.
-constexpr DWORD kDialogStyle = 0x96C80000;
-constexpr DWORD kOwnedDialogExStyle = 0x81;
 // Size of a main window whose skin could not be loaded: enough to see it and close it.
 constexpr int kFallbackWidth = 480;
 constexpr int kFallbackHeight = 320;
@@ -83,7 +79,6 @@ CMarrowUIFrameWnd::CMarrowUIFrameWnd() = default;
 
 CMarrowUIFrameWnd::~CMarrowUIFrameWnd()
 {
-    m_selectedServerAddress.clear();
     // Normally the window is gone already (the object deletes itself after its last message);
     // the paint manager must not outlive it otherwise.
     DetachAndDestroy();
@@ -188,10 +183,8 @@ void CMarrowUIFrameWnd::InitWindow()
     DuiManager::RegisterControl(kHomeTabId, L"首页");
     DuiManager::RegisterControl(kUserNameId, L"loginName");
     DuiManager::RegisterControl(kSignInLinkId, L"login");
-    for (const FeatureSwitch& feature : kFeatureSwitches) {
+    for (const FeatureSwitch& feature : kFeatureSwitches)
         DuiManager::RegisterControl(feature.id, feature.name);
-        m_toggleKeys[feature.id] = feature.section;
-    }
 
     if (CControlUI* page = m_PaintManager.FindControl(L"webBrowser"))
         m_webBrowser = static_cast<CWebBrowserUI*>(page->GetInterface(L"WebBrowser"));
@@ -442,7 +435,7 @@ LRESULT CMarrowUIFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
         return 0;
     case kOpenAboutMessage: {
         CAboutWnd about(L"当前游戏版本:" + m_versionText);
-        if (about.Create(m_hWnd, L"", kDialogStyle, kOwnedDialogExStyle, 0, 0, 0, 0)) {
+        if (about.Create(m_hWnd, L"", kSkinnedDialogStyle, kOwnedDialogExStyle, 0, 0, 0, 0)) {
             about.CenterWindow();
             about.ShowModal();
         }
@@ -500,15 +493,10 @@ void CMarrowUIFrameWnd::OnFinalMessage(HWND)
     // Support reads from the trace how far a shutdown got, so every worker's end is marked.
     Trace(L"uicpp:final begin\n");
     DeleteAvatarFile();
-    if (m_latencyMeasurer)
-        m_latencyMeasurer->Stop();
+    // Each service ends its worker as it goes.
     m_latencyMeasurer.reset();
-    if (m_dataCollector)
-        m_dataCollector->Stop();
     m_dataCollector.reset();
     Trace(L"uicpp:dacoll stopped\n");
-    if (m_interaction)
-        m_interaction->Stop();
     m_interaction.reset();
     Trace(L"uicpp:pipe stopped\n");
     m_userInfo.reset();

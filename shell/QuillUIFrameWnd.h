@@ -14,7 +14,6 @@
 #include <shellapi.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -113,7 +112,6 @@ class CMarrowUIFrameWnd : public CWindowWnd, public INotifyUI {
     CWebBrowserUI* m_webBrowser = nullptr;
     CControlUI* m_settingButton = nullptr;
     CWebBrowserEventHandler m_webEvents;
-    std::map<std::uint32_t, std::wstring> m_toggleKeys;
     std::unique_ptr<CDataCollector> m_dataCollector;
     std::unique_ptr<CFuncInteraction> m_interaction;
     std::unique_ptr<LocalUserInfo> m_userInfo;

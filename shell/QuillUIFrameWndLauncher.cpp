@@ -20,14 +20,6 @@ namespace {
 constexpr std::size_t kMaxGameFolder = 259;
 const wchar_t kGameFile[] = L"\\Gw2.exe";
 
-bool HoldsGame(const std::wstring& folder)
-{
-    if (folder.empty())
-        return false;
-    const DWORD attributes = GetFileAttributesW((folder + kGameFile).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 CCheckBoxUI* SwitchControl(CPaintManagerUI& manager, const wchar_t* name)
 {
     CControlUI* control = manager.FindControl(name);
@@ -39,9 +31,9 @@ CCheckBoxUI* SwitchControl(CPaintManagerUI& manager, const wchar_t* name)
 void CMarrowUIFrameWnd::StartGame()
 {
     std::wstring folder = ReadSetting(L"path", kSettingsFile, L"gamepath");
-    if (!HoldsGame(folder)) {
+    if (!FolderHoldsGame(folder)) {
         folder = theGamePath->GetGamePath();
-        if (!HoldsGame(folder) && !IsGamePathConfirmed() && !EnsureGamePath(*theGamePath))
+        if (!FolderHoldsGame(folder) && !IsGamePathConfirmed() && !EnsureGamePath(*theGamePath))
             return;
         folder = theGamePath->GetGamePath();
         WriteSetting(folder, kSettingsFile, L"gamepath", L"path");
@@ -115,7 +107,7 @@ void CMarrowUIFrameWnd::RestoreFeatureSwitches()
 {
     for (const FeatureSwitch& feature : kFeatureSwitches)
         if (CCheckBoxUI* box = SwitchControl(m_PaintManager, feature.name))
-            box->SetCheck(IsCheckValueOn(ReadCheckValue(m_toggleKeys[feature.id], L"ResInfo.ini")),
+            box->SetCheck(IsCheckValueOn(ReadCheckValue(feature.section, L"ResInfo.ini")),
                           false);
 
     // A stored overlay switch puts the game-side hook in place; the overlay itself stays closed.

@@ -9,11 +9,6 @@
 
 namespace {
 
-// A popup dialog with caption, system menu and border (the skin removes the caption), clipping
-// siblings and children, visible; a tool window with a dialog frame.
-constexpr DWORD kBoxStyle = 0x96C80000;
-constexpr DWORD kBoxExStyle = 0x81;
-
 std::unique_ptr<CMessageWnd> MakeBox(int kind)
 {
     switch (kind) {
@@ -40,7 +35,7 @@ int ShowMessageBox(const wchar_t* title, const wchar_t* message, int kind)
     if (!box)
         return 0;
     // No owner: the box disables nothing. Size 0: the layout gives it.
-    if (!box->CreateWithText(nullptr, L"", kBoxStyle, kBoxExStyle, 0, 0, 0, 0, nullptr, title,
+    if (!box->CreateWithText(nullptr, L"", kSkinnedDialogStyle, kOwnedDialogExStyle, 0, 0, 0, 0, nullptr, title,
                              message))
         return 0;
     box->CenterWindow();

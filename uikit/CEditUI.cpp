@@ -228,12 +228,9 @@ HBRUSH CEditUI::OnNativeColor(HDC dc)
 
 void CEditUI::PaintText(UiCanvas& canvas)
 {
-    if (m_hEdit || m_sText.empty() || !m_pManager)
+    if (m_hEdit)
         return; // the native field shows its own text
-    const CDuiString shown = m_bPasswordMode ? CDuiString(m_sText.size(), kPasswordChar) : m_sText;
-    RECT box = {m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
-                m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
-    canvas.DrawText(box, shown, CurrentTextColor(), m_pManager->GetFont(m_iFont), m_uTextStyle);
+    PaintTextAs(canvas, m_bPasswordMode ? CDuiString(m_sText.size(), kPasswordChar) : m_sText);
 }
 
 void CEditUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)

@@ -56,7 +56,11 @@ DWORD CLabelUI::CurrentTextColor() const
 
 void CLabelUI::PaintText(UiCanvas& canvas)
 {
-    const CDuiString text = GetText();
+    PaintTextAs(canvas, GetText());
+}
+
+void CLabelUI::PaintTextAs(UiCanvas& canvas, const CDuiString& text)
+{
     if (text.empty() || !m_pManager)
         return;
     RECT box = {m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,

@@ -30,6 +30,8 @@ class CLabelUI : public CControlUI {
     long AccessibleRole() const override;
 
   protected:
+    // Draws `text` in the label's text box, colour, font and style.
+    void PaintTextAs(UiCanvas& canvas, const CDuiString& text);
     // The colour for the current state; buttons choose between more of them.
     virtual DWORD CurrentTextColor() const;
 
