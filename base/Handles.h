@@ -1,0 +1,259 @@
+#pragma once
+
+// The one owner of every Win32 resource both programs hold: a move-only template whose traits say
+// what "none" is and how the resource is given back. A copyable owner would close twice, so none
+// is; every close in the programs happens here.
+
+#include <winsock2.h>
+#include <windows.h>
+#include <objbase.h>
+#include <wincrypt.h>
+#include <winhttp.h>
+
+#include <cstdio>
+#include <utility>
+
+template <typename Traits> class UniqueResource {
+  public:
+    using Handle = typename Traits::Handle;
+
+    UniqueResource() = default;
+    explicit UniqueResource(Handle handle) : m_handle(handle) {}
+    ~UniqueResource() { Reset(); }
+
+    UniqueResource(UniqueResource&& other) noexcept : m_handle(other.Release()) {}
+    UniqueResource& operator=(UniqueResource&& other) noexcept
+    {
+        if (this != &other)
+            Reset(other.Release());
+        return *this;
+    }
+    UniqueResource(const UniqueResource&) = delete;
+    UniqueResource& operator=(const UniqueResource&) = delete;
+
+    Handle Get() const { return m_handle; }
+    bool Valid() const { return Traits::IsValid(m_handle); }
+    explicit operator bool() const { return Valid(); }
+
+    Handle Release() { return std::exchange(m_handle, Traits::None()); }
+    void Reset(Handle handle = Traits::None())
+    {
+        if (Traits::IsValid(m_handle))
+            Traits::Close(m_handle);
+        m_handle = handle;
+    }
+    // Gives the resource back now and says whether that worked, for callers to whom a failed
+    // close matters (a file whose buffered bytes may not have reached the disk).
+    bool Close()
+    {
+        if (!Traits::IsValid(m_handle))
+            return false;
+        return Traits::Close(Release());
+    }
+    // For functions that hand out a new resource through a pointer.
+    Handle* Receive()
+    {
+        Reset();
+        return &m_handle;
+    }
+
+  private:
+    Handle m_handle = Traits::None();
+};
+
+// Kernel objects closed with CloseHandle. Win32 functions disagree on whether a failure returns
+// null (CreateEvent, OpenProcess) or INVALID_HANDLE_VALUE (CreateFile, CreateNamedPipe), so
+// both mean "none".
+struct KernelHandleTraits {
+    using Handle = HANDLE;
+    static Handle None() { return nullptr; }
+    static bool IsValid(Handle h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+    static bool Close(Handle h) { return CloseHandle(h) != FALSE; }
+};
+
+struct FindHandleTraits {
+    using Handle = HANDLE;
+    static Handle None() { return INVALID_HANDLE_VALUE; }
+    static bool IsValid(Handle h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+    static bool Close(Handle h) { return FindClose(h) != FALSE; }
+};
+
+struct RegistryKeyTraits {
+    using Handle = HKEY;
+    static Handle None() { return nullptr; }
+    static bool IsValid(Handle h) { return h != nullptr; }
+    static bool Close(Handle h) { return RegCloseKey(h) == ERROR_SUCCESS; }
+};
+
+struct WinHttpHandleTraits {
+    using Handle = HINTERNET;
+    static Handle None() { return nullptr; }
+    static bool IsValid(Handle h) { return h != nullptr; }
+    static bool Close(Handle h) { return WinHttpCloseHandle(h) != FALSE; }
+};
+
+struct StdioFileTraits {
+    using Handle = FILE*;
+    static Handle None() { return nullptr; }
+    static bool IsValid(Handle h) { return h != nullptr; }
+    static bool Close(Handle h) { return std::fclose(h) == 0; }
+};
+
+struct SocketTraits {
+    using Handle = SOCKET;
+    static Handle None() { return INVALID_SOCKET; }
+    static bool IsValid(Handle h) { return h != INVALID_SOCKET; }
+    static bool Close(Handle h) { return closesocket(h) == 0; }
+};
+
+// Fonts, brushes, bitmaps, regions: anything given back with DeleteObject.
+template <typename GdiHandle> struct GdiObjectTraits {
+    using Handle = GdiHandle;
+    static Handle None() { return nullptr; }
+    static bool IsValid(Handle h) { return h != nullptr; }
+    static bool Close(Handle h) { return DeleteObject(h) != FALSE; }
+};
+
+struct IconTraits {
+    using Handle = HICON;
+    static Handle None() { return nullptr; }
+    static bool IsValid(Handle h) { return h != nullptr; }
+    static bool Close(Handle h) { return DestroyIcon(h) != FALSE; }
+};
+
+struct CryptProviderTraits {
+    using Handle = HCRYPTPROV;
+    static Handle None() { return 0; }
+    static bool IsValid(Handle h) { return h != 0; }
+    static bool Close(Handle h) { return CryptReleaseContext(h, 0) != FALSE; }
+};
+
+struct CryptHashTraits {
+    using Handle = HCRYPTHASH;
+    static Handle None() { return 0; }
+    static bool IsValid(Handle h) { return h != 0; }
+    static bool Close(Handle h) { return CryptDestroyHash(h) != FALSE; }
+};
+
+using UniqueHandle = UniqueResource<KernelHandleTraits>; // files, pipes, processes, threads, events
+using FindHandle = UniqueResource<FindHandleTraits>;
+using RegistryKey = UniqueResource<RegistryKeyTraits>;
+using WinHttpHandle = UniqueResource<WinHttpHandleTraits>;
+using StdioFile = UniqueResource<StdioFileTraits>; // FILE* from fopen and its kin
+using Socket = UniqueResource<SocketTraits>;
+template <typename GdiHandle> using GdiObject = UniqueResource<GdiObjectTraits<GdiHandle>>;
+using GdiFont = GdiObject<HFONT>;
+using GdiBrush = GdiObject<HBRUSH>;
+using GdiBitmap = GdiObject<HBITMAP>;
+using GdiRegion = GdiObject<HRGN>;
+using IconHandle = UniqueResource<IconTraits>;
+using CryptProvider = UniqueResource<CryptProviderTraits>;
+using CryptHash = UniqueResource<CryptHashTraits>;
+
+// A memory device context. The object first replaced by Select is put back before the context is
+// deleted, so that the selected bitmap can be deleted by its own owner.
+class MemoryDC {
+  public:
+    MemoryDC() = default;
+    explicit MemoryDC(HDC compatibleWith) : m_dc(CreateCompatibleDC(compatibleWith)) {}
+    ~MemoryDC() { Reset(); }
+    MemoryDC(MemoryDC&& other) noexcept
+        : m_dc(std::exchange(other.m_dc, nullptr)),
+          m_previous(std::exchange(other.m_previous, nullptr))
+    {
+    }
+    MemoryDC& operator=(MemoryDC&& other) noexcept
+    {
+        if (this != &other) {
+            Reset();
+            m_dc = std::exchange(other.m_dc, nullptr);
+            m_previous = std::exchange(other.m_previous, nullptr);
+        }
+        return *this;
+    }
+    MemoryDC(const MemoryDC&) = delete;
+    MemoryDC& operator=(const MemoryDC&) = delete;
+
+    HDC Get() const { return m_dc; }
+    explicit operator bool() const { return m_dc != nullptr; }
+    void Select(HGDIOBJ object)
+    {
+        HGDIOBJ previous = SelectObject(m_dc, object);
+        if (!m_previous)
+            m_previous = previous;
+    }
+    void Reset()
+    {
+        if (m_dc) {
+            if (m_previous)
+                SelectObject(m_dc, m_previous);
+            DeleteDC(m_dc);
+        }
+        m_dc = nullptr;
+        m_previous = nullptr;
+    }
+
+  private:
+    HDC m_dc = nullptr;
+    HGDIOBJ m_previous = nullptr;
+};
+
+// A reference-counted COM interface pointer.
+template <typename Interface> class ComPtr {
+  public:
+    ComPtr() = default;
+    ~ComPtr() { Reset(); }
+    ComPtr(ComPtr&& other) noexcept : m_pointer(std::exchange(other.m_pointer, nullptr)) {}
+    ComPtr& operator=(ComPtr&& other) noexcept
+    {
+        if (this != &other) {
+            Reset();
+            m_pointer = std::exchange(other.m_pointer, nullptr);
+        }
+        return *this;
+    }
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+
+    Interface* Get() const { return m_pointer; }
+    Interface* operator->() const { return m_pointer; }
+    explicit operator bool() const { return m_pointer != nullptr; }
+    // For functions that hand out a new reference.
+    Interface** Put()
+    {
+        Reset();
+        return &m_pointer;
+    }
+    void Reset()
+    {
+        if (m_pointer)
+            m_pointer->Release();
+        m_pointer = nullptr;
+    }
+
+  private:
+    Interface* m_pointer = nullptr;
+};
+
+// COM initialised for the current thread for as long as the scope lives; undone only when the
+// initialisation succeeded, as COM requires.
+class ComInitScope {
+  public:
+    explicit ComInitScope(DWORD model = COINIT_APARTMENTTHREADED)
+        : m_result(CoInitializeEx(nullptr, model))
+    {
+    }
+    ~ComInitScope()
+    {
+        if (SUCCEEDED(m_result))
+            CoUninitialize();
+    }
+    ComInitScope(const ComInitScope&) = delete;
+    ComInitScope& operator=(const ComInitScope&) = delete;
+
+    bool Succeeded() const { return SUCCEEDED(m_result); }
+    HRESULT Result() const { return m_result; }
+
+  private:
+    HRESULT m_result;
+};
