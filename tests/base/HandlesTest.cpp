@@ -122,3 +122,23 @@ TEST(StdioFile, CloseFlushesBeforeTheOwnerEnds)
     EXPECT_FALSE(file);
     EXPECT_EQ(ReadFileBytes(path), "written");
 }
+
+// Each successful initialisation must be undone exactly once: one undo too many ends COM for the
+// whole thread, which a later initialisation shows by answering S_OK instead of S_FALSE.
+TEST(ComInitScope, UndoesOnlyASuccessfulInitialisationAndOnlyOnce)
+{
+    ComInitScope outer(COINIT_APARTMENTTHREADED);
+    ASSERT_EQ(outer.Result(), S_OK);
+    {
+        ComInitScope nested(COINIT_APARTMENTTHREADED);
+        EXPECT_EQ(nested.Result(), S_FALSE);
+        nested.End();
+        EXPECT_FALSE(nested.Succeeded());
+    }
+    {
+        ComInitScope otherModel(COINIT_MULTITHREADED);
+        EXPECT_EQ(otherModel.Result(), RPC_E_CHANGED_MODE);
+    }
+    ComInitScope probe(COINIT_APARTMENTTHREADED);
+    EXPECT_EQ(probe.Result(), S_FALSE);
+}
