@@ -18,8 +18,8 @@ TEST(HexDigitValue, RefusesEverythingElse)
 {
     // The neighbours of each range, high bytes of UTF-8 or GBK text as signed char, and wide
     // characters whose low byte is a digit.
-    const char32_t others[] = {U'/', U':', U'@', U'G', U'`', U'g', U' ', U'\0', U'x',
-                               U'\xFF10', U'\xFF21', U'\x0130', U'\x0141', U'\x10041'};
+    const char32_t others[] = {U'/',  U':', U'@',      U'G',      U'`',      U'g',      U' ',
+                               U'\0', U'x', U'\xFF10', U'\xFF21', U'\x0130', U'\x0141', U'\x10041'};
     for (char32_t c : others)
         EXPECT_EQ(HexDigitValue(c), -1) << static_cast<unsigned long>(c);
     for (char c : {'\x80', '\xB0', '\xC1', '\xE6', '\xFF'})
