@@ -1,6 +1,7 @@
 #include "Credentials.h"
 
 #include "DeploySettings.h"
+#include "Handles.h"
 #include "PasswordScrambler.h"
 #include "TextUtil.h"
 
@@ -51,11 +52,9 @@ bool SaveCredentials(const std::wstring& path, const std::wstring& userName,
     if (cut != std::wstring::npos)
         CreateFolderPath(path.substr(0, cut));
     // A fresh, empty file: nothing of an earlier one survives, and an ANSI file stays ANSI.
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    if (!UniqueHandle(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)))
         return false;
-    CloseHandle(file);
     const bool written =
         WritePrivateProfileStringW(kSection, L"Username", userName.c_str(), path.c_str()) &&
         WritePrivateProfileStringW(kSection, L"EncryptPwd", ScramblePassword(password).c_str(),

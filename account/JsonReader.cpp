@@ -1,5 +1,7 @@
 #include "JsonReader.h"
 
+#include "HexDigit.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -12,23 +14,12 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool IsHexRun(std::string_view text, std::size_t at, std::size_t count)
 {
     if (at + count > text.size())
         return false;
     for (std::size_t i = at; i < at + count; ++i)
-        if (HexValue(text[i]) < 0)
+        if (HexDigitValue(text[i]) < 0)
             return false;
     return true;
 }
@@ -37,7 +28,7 @@ unsigned HexRunValue(std::string_view text, std::size_t at, std::size_t count)
 {
     unsigned value = 0;
     for (std::size_t i = at; i < at + count; ++i)
-        value = value * 16 + static_cast<unsigned>(HexValue(text[i]));
+        value = value * 16 + static_cast<unsigned>(HexDigitValue(text[i]));
     return value;
 }
 

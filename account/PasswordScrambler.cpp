@@ -1,5 +1,7 @@
 #include "PasswordScrambler.h"
 
+#include "HexDigit.h"
+
 namespace {
 
 constexpr std::size_t kKeySize = 16;
@@ -9,15 +11,6 @@ std::string SixteenByteKey(std::string_view keyText)
     std::string key(keyText.substr(0, kKeySize));
     key.resize(kKeySize, '\0');
     return key;
-}
-
-int UpperHexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -48,8 +41,8 @@ std::string PasswordScrambler::Unscramble(std::string_view hex) const
     // gives no password rather than a garbled one.
     std::string data(hex.size() / 2, '\0');
     for (std::size_t i = 0; i < data.size(); ++i) {
-        const int high = UpperHexDigit(hex[i * 2]);
-        const int low = UpperHexDigit(hex[i * 2 + 1]);
+        const int high = HexDigitValue(hex[i * 2], HexLetters::UpperOnly);
+        const int low = HexDigitValue(hex[i * 2 + 1], HexLetters::UpperOnly);
         if (high < 0 || low < 0)
             return std::string();
         data[i] = static_cast<char>(high * 16 + low);

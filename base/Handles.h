@@ -243,16 +243,19 @@ class ComInitScope {
         : m_result(CoInitializeEx(nullptr, model))
     {
     }
-    ~ComInitScope()
-    {
-        if (SUCCEEDED(m_result))
-            CoUninitialize();
-    }
+    ~ComInitScope() { End(); }
     ComInitScope(const ComInitScope&) = delete;
     ComInitScope& operator=(const ComInitScope&) = delete;
 
     bool Succeeded() const { return SUCCEEDED(m_result); }
     HRESULT Result() const { return m_result; }
+    // Undoes the initialisation before the scope ends, for a shutdown that must be ordered.
+    void End()
+    {
+        if (SUCCEEDED(m_result))
+            CoUninitialize();
+        m_result = CO_E_NOTINITIALIZED;
+    }
 
   private:
     HRESULT m_result;

@@ -1,5 +1,6 @@
 #include "Log.h"
 
+#include "Handles.h"
 #include "LogFormat.h"
 #include "TextUtil.h"
 
@@ -8,19 +9,16 @@
 
 namespace {
 
-std::wstring ExecutableFolderWithBackslash()
+// "log" beside the executable; the working folder's when the executable cannot be named.
+std::wstring DefaultLogFolder()
 {
-    wchar_t path[MAX_PATH] = {};
-    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        return std::wstring();
-    std::wstring folder(path, length);
-    return folder.substr(0, folder.rfind(L'\\') + 1);
+    const std::wstring folder = ProgramFolder();
+    return folder.empty() ? L"log" : folder + L"\\log";
 }
 
 } // namespace
 
-Log::Log() : Log(ExecutableFolderWithBackslash() + L"log") {}
+Log::Log() : Log(DefaultLogFolder()) {}
 
 Log::Log(const std::wstring& folder) : m_directory(folder)
 {
@@ -56,10 +54,8 @@ void Log::Write(int id, const std::wstring& text, bool stamped)
 
     EnterCriticalSection(&m_lock);
     // Text mode turns each "\n" into CR LF; other processes may read or write the file meanwhile.
-    if (FILE* out = _wfsopen(path.c_str(), L"at", _SH_DENYNO)) {
-        fwrite(record.data(), 1, record.size(), out);
-        fclose(out);
-    }
+    if (const StdioFile out{_wfsopen(path.c_str(), L"at", _SH_DENYNO)})
+        fwrite(record.data(), 1, record.size(), out.Get());
     LeaveCriticalSection(&m_lock);
 }
 
@@ -68,9 +64,7 @@ bool EnsureDirectory(const std::wstring& path)
     if (path.empty())
         return false;
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(path.c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        FindClose(search);
+    if (FindHandle(FindFirstFileW(path.c_str(), &found))) {
         // Something by that name is there; whether it is a folder is for the first write to find.
         return true;
     }

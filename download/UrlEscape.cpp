@@ -1,13 +1,10 @@
 #include "UrlEscape.h"
 
+#include "HexDigit.h"
+
 #include <cstdint>
 
 namespace {
-
-bool IsHexDigit(wchar_t c)
-{
-    return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F') || (c >= L'a' && c <= L'f');
-}
 
 // Unreserved and reserved characters of RFC 3986; every other character needs an escape.
 bool MayStandLiterally(wchar_t c)
@@ -59,7 +56,7 @@ std::wstring EscapeUrl(const std::wstring& url)
         const wchar_t c = url[i];
         if (c == L'%') {
             const bool startsEscape =
-                i + 2 < size && IsHexDigit(url[i + 1]) && IsHexDigit(url[i + 2]);
+                i + 2 < size && HexDigitValue(url[i + 1]) >= 0 && HexDigitValue(url[i + 2]) >= 0;
             if (startsEscape)
                 out += c;
             else

@@ -1,6 +1,6 @@
 #include "PipeTransfer.h"
 
-#include "UniqueHandle.h"
+#include "Handles.h"
 
 namespace {
 

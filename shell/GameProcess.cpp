@@ -1,6 +1,6 @@
 #include "GameProcess.h"
 
-#include "UniqueHandle.h"
+#include "Handles.h"
 
 #include <tlhelp32.h>
 

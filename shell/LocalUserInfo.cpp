@@ -1,5 +1,7 @@
 #include "LocalUserInfo.h"
 
+#include "Handles.h"
+
 #include <windows.h>
 
 namespace {
@@ -42,10 +44,7 @@ bool LocalUserInfo::Initialize(bool& existing)
     if (GetFileAttributesW(m_configFile.c_str()) != INVALID_FILE_ATTRIBUTES)
         return true;
     existing = false;
-    HANDLE file = CreateFileW(m_configFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    CloseHandle(file);
-    return true;
+    const UniqueHandle file(CreateFileW(m_configFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file.Valid();
 }

@@ -3,28 +3,13 @@
 #include "DeploySettings.h"
 #include "ServerAddressText.h"
 #include "TextUtil.h"
-
-#include <cstdio>
-#include <memory>
-
-namespace {
-
-struct FileCloser {
-    void operator()(FILE* file) const { fclose(file); }
-};
-
-} // namespace
+#include "WholeFile.h"
 
 std::string ReadServerAddressFileAt(const std::wstring& path, const std::string& key)
 {
-    std::unique_ptr<FILE, FileCloser> file(_wfopen(path.c_str(), L"rb"));
-    if (!file)
-        return std::string();
     std::string content;
-    char chunk[4096];
-    size_t got = 0;
-    while ((got = fread(chunk, 1, sizeof chunk, file.get())) > 0)
-        content.append(chunk, got);
+    if (!ReadWholeFile(path, content))
+        return std::string();
     return UnscrambleServerAddress(content, key);
 }
 

@@ -2,38 +2,13 @@
 
 #include "DownloadFile.h"
 #include "TextUtil.h"
+#include "WholeFile.h"
 
 #include <windows.h>
 #include <shellapi.h>
 
-#include <cstdio>
 #include <cwchar>
-#include <memory>
 #include <vector>
-
-namespace {
-
-struct FileCloser {
-    void operator()(FILE* file) const { fclose(file); }
-};
-
-std::wstring ExecutablePath()
-{
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0)
-            return std::wstring();
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
-} // namespace
 
 int CheckVersion(const std::wstring& programFolder, const std::wstring& versionFolderAddress,
                  std::wstring& serverVersion, std::wstring& localVersion)
@@ -54,14 +29,9 @@ int CheckVersion(const std::wstring& programFolder, const std::wstring& versionF
 
 std::wstring ReadServerVersion(const std::wstring& path)
 {
-    std::unique_ptr<FILE, FileCloser> file(_wfopen(path.c_str(), L"rb"));
-    if (!file)
-        return std::wstring();
     std::string content;
-    char chunk[4096];
-    size_t got = 0;
-    while ((got = fread(chunk, 1, sizeof chunk, file.get())) > 0)
-        content.append(chunk, got);
+    if (!ReadWholeFile(path, content))
+        return std::wstring();
     return FileCodePageToWide(LastNonEmptyLine(content));
 }
 
@@ -69,7 +39,7 @@ std::wstring ReadServerVersion(const std::wstring& path)
 // could carry another version.
 std::wstring ReadLocalVersion()
 {
-    return ReadFileVersionText(ExecutablePath());
+    return ReadFileVersionText(ProgramPath());
 }
 
 std::wstring ReadFileVersionText(const std::wstring& path)

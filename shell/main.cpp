@@ -3,6 +3,7 @@
 
 #include "CPaintManagerUI.h"
 #include "Function.h"
+#include "Handles.h"
 #include "Log.h"
 #include "QuillUIFrameWnd.h"
 #include "ServerAddressFile.h"
@@ -115,7 +116,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     CPaintManagerUI::SetResourcePath((CPaintManagerUI::GetInstancePath() + L"skin").c_str());
     CPaintManagerUI::SetResourceZip(L"OrvaneUI.ui", false);
 
-    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+    ComInitScope com(COINIT_APARTMENTTHREADED);
+    if (!com.Succeeded())
         return 0;
     CreateCrashReportFolder();
 
@@ -127,7 +129,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     std::wstring version;
     if (CheckVersionAndPrompt(programFolder, version) == VersionOutcome::End) {
         delete mainWindow;
-        CoUninitialize();
         return 0;
     }
     Trace(L"versi end \n");
@@ -140,7 +141,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     if (!mainWindow->Create(nullptr, L"激战2Tavrin", WS_OVERLAPPEDWINDOW, 0)) {
         // The object may already have deleted itself with a window that failed half-way; the
         // process ends either way.
-        CoUninitialize();
         return 0;
     }
     mainWindow->CenterWindow();
@@ -152,7 +152,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 
     mutex.Release();
     // A build with a crash reporter would hand over to it here; this one ships none.
-    CoUninitialize();
+    com.End();
     Trace(L"shutdown over \n");
     return EndProcess();
 }

@@ -28,7 +28,7 @@ import struct
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-DEPLOY_SETTINGS_SOURCE = os.path.join(HERE, "..", "download", "DeploySettings.cpp")
+DEPLOY_SETTINGS_SOURCE = os.path.join(HERE, "..", "base", "DeploySettings.cpp")
 UPDATE_FOLDER = os.path.join("Tavrin", "GW2", "Update")
 UPDATE_LOG_FOLDER = os.path.join("Tavrin", "GW2", "UpdateLog")
 # The updater's own working files never belong to a release.

@@ -2,6 +2,8 @@
 
 // Move-only owners of the GDI, GDI+ and COM resources the kit holds.
 
+#include "Handles.h" // ComPtr
+
 #include <windows.h>
 
 #include <utility>
@@ -88,41 +90,4 @@ class ScopedMemoryDC {
   private:
     HDC m_dc = nullptr;
     HGDIOBJ m_previous = nullptr;
-};
-
-// A reference-counted COM interface pointer.
-template <typename Interface> class ComPtr {
-  public:
-    ComPtr() = default;
-    ~ComPtr() { Reset(); }
-    ComPtr(ComPtr&& other) noexcept : m_pointer(std::exchange(other.m_pointer, nullptr)) {}
-    ComPtr& operator=(ComPtr&& other) noexcept
-    {
-        if (this != &other) {
-            Reset();
-            m_pointer = std::exchange(other.m_pointer, nullptr);
-        }
-        return *this;
-    }
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-
-    Interface* Get() const { return m_pointer; }
-    Interface* operator->() const { return m_pointer; }
-    explicit operator bool() const { return m_pointer != nullptr; }
-    // For functions that hand out a new reference.
-    Interface** Put()
-    {
-        Reset();
-        return &m_pointer;
-    }
-    void Reset()
-    {
-        if (m_pointer)
-            m_pointer->Release();
-        m_pointer = nullptr;
-    }
-
-  private:
-    Interface* m_pointer = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "UtilLog.h"
 
-#include <windows.h>
+#include "Handles.h"
+#include "TextUtil.h"
 
 #include <cstdio>
 #include <string>
@@ -33,12 +34,10 @@ CRITICAL_SECTION* RecordsLock()
 
 std::wstring RecordsPath()
 {
-    wchar_t path[MAX_PATH] = {};
-    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
+    std::wstring folder = ProgramFolder();
+    if (folder.empty())
         return std::wstring();
-    std::wstring folder(path, length);
-    folder = folder.substr(0, folder.rfind(L'\\') + 1) + L"log";
+    folder += L"\\log";
     CreateDirectoryW(folder.c_str(), nullptr);
     return folder + L"\\libLog.log";
 }
@@ -85,12 +84,11 @@ Guard::~Guard()
 
     const std::wstring path = RecordsPath();
     EnterCriticalSection(RecordsLock());
-    HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
+    if (const UniqueHandle file{CreateFileW(path.c_str(), FILE_APPEND_DATA,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)}) {
         DWORD written = 0;
-        WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-        CloseHandle(file);
+        WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     }
     LeaveCriticalSection(RecordsLock());
 }

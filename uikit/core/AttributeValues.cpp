@@ -1,5 +1,6 @@
 #include "AttributeValues.h"
 
+#include "HexDigit.h"
 #include "LayoutDocument.h"
 
 #include <vector>
@@ -28,17 +29,6 @@ std::vector<std::string_view> SplitCommas(std::string_view text)
         text.remove_prefix(comma + 1);
     }
     return parts;
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -128,7 +118,7 @@ bool ParseColor(std::string_view text, std::uint32_t& argb)
         return false;
     std::uint32_t value = 0;
     for (char c : text) {
-        const int digit = HexDigit(c);
+        const int digit = HexDigitValue(c);
         if (digit < 0)
             return false;
         value = (value << 4) | static_cast<std::uint32_t>(digit);

@@ -32,29 +32,6 @@ WinsockSession::~WinsockSession()
         WSACleanup();
 }
 
-UniqueSocket& UniqueSocket::operator=(UniqueSocket&& other) noexcept
-{
-    if (this != &other) {
-        Close();
-        m_socket = other.Release();
-    }
-    return *this;
-}
-
-SOCKET UniqueSocket::Release()
-{
-    const SOCKET socket = m_socket;
-    m_socket = INVALID_SOCKET;
-    return socket;
-}
-
-void UniqueSocket::Close()
-{
-    if (m_socket != INVALID_SOCKET)
-        closesocket(m_socket);
-    m_socket = INVALID_SOCKET;
-}
-
 TcpConnection ConnectTcp(const std::wstring& host, unsigned short port, unsigned timeoutMs,
                          const std::atomic<bool>* stopping)
 {
@@ -66,7 +43,7 @@ TcpConnection ConnectTcp(const std::wstring& host, unsigned short port, unsigned
     ADDRINFOW* found = nullptr;
     if (GetAddrInfoW(host.c_str(), std::to_wstring(port).c_str(), &hints, &found) != 0 || !found)
         return connection;
-    UniqueSocket socket(::socket(found->ai_family, found->ai_socktype, found->ai_protocol));
+    Socket socket(::socket(found->ai_family, found->ai_socktype, found->ai_protocol));
     const sockaddr_storage address = [&] {
         sockaddr_storage copy = {};
         memcpy(&copy, found->ai_addr, found->ai_addrlen);
@@ -112,7 +89,7 @@ TcpConnection ConnectTcp(const std::wstring& host, unsigned short port, unsigned
     return connection;
 }
 
-int ReceiveOnce(const UniqueSocket& socket, char* buffer, int size, unsigned timeoutMs)
+int ReceiveOnce(const Socket& socket, char* buffer, int size, unsigned timeoutMs)
 {
     fd_set readable;
     FD_ZERO(&readable);

@@ -3,7 +3,7 @@
 // Short TCP exchanges over Windows Sockets with bounded waits: the latency probe and the clock
 // synchronisation's Daytime query.
 
-#include <winsock2.h>
+#include "Handles.h"
 
 #include <atomic>
 #include <string>
@@ -22,28 +22,8 @@ class WinsockSession {
     bool m_started = false;
 };
 
-// Owns one socket.
-class UniqueSocket {
-  public:
-    UniqueSocket() = default;
-    explicit UniqueSocket(SOCKET socket) : m_socket(socket) {}
-    ~UniqueSocket() { Close(); }
-    UniqueSocket(UniqueSocket&& other) noexcept : m_socket(other.Release()) {}
-    UniqueSocket& operator=(UniqueSocket&& other) noexcept;
-    UniqueSocket(const UniqueSocket&) = delete;
-    UniqueSocket& operator=(const UniqueSocket&) = delete;
-
-    SOCKET Get() const { return m_socket; }
-    bool Valid() const { return m_socket != INVALID_SOCKET; }
-    SOCKET Release();
-    void Close();
-
-  private:
-    SOCKET m_socket = INVALID_SOCKET;
-};
-
 struct TcpConnection {
-    UniqueSocket socket;            // non-blocking; invalid when the connection failed
+    Socket socket;                  // non-blocking; invalid when the connection failed
     double connectMilliseconds = 0; // from the connect call until the handshake completed
 };
 
@@ -54,4 +34,4 @@ TcpConnection ConnectTcp(const std::wstring& host, unsigned short port, unsigned
 
 // Receives once into `buffer`, waiting at most `timeoutMs`: the byte count, 0 when the peer
 // closed or nothing came in time, -1 on an error.
-int ReceiveOnce(const UniqueSocket& socket, char* buffer, int size, unsigned timeoutMs);
+int ReceiveOnce(const Socket& socket, char* buffer, int size, unsigned timeoutMs);

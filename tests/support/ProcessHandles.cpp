@@ -1,4 +1,4 @@
-#include "Handles.h"
+#include "ProcessHandles.h"
 
 #include <windows.h>
 

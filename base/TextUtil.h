@@ -41,7 +41,9 @@ std::string WideToThreadAnsi(const std::wstring& text);
 // number).
 std::wstring ThreadAnsiToWide(const std::string& text);
 
-// The folder of the running executable, without a trailing backslash.
+// The running executable's full path, and its folder without a trailing backslash; empty when
+// the system cannot name it.
+std::wstring ProgramPath();
 std::wstring ProgramFolder();
 
 // The current user's roaming application-data folder, created when missing; empty when the shell

@@ -91,8 +91,9 @@ std::wstring ThreadAnsiToWide(const std::string& text)
     return ToWide(CP_THREAD_ACP, text.data(), text.size());
 }
 
-std::wstring ProgramFolder()
+std::wstring ProgramPath()
 {
+    // Paths longer than MAX_PATH exist; the name is cut when the area is too small.
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -100,10 +101,15 @@ std::wstring ProgramFolder()
             return std::wstring();
         if (length < path.size()) {
             path.resize(length);
-            break;
+            return path;
         }
         path.resize(path.size() * 2);
     }
+}
+
+std::wstring ProgramFolder()
+{
+    const std::wstring path = ProgramPath();
     size_t cut = path.rfind(L'\\');
     return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut);
 }

@@ -75,6 +75,7 @@ TEST(ProgramFolder, IsTheFolderOfTheRunningExecutableWithoutBackslash)
     ASSERT_FALSE(folder.empty());
     EXPECT_NE(folder.back(), L'\\');
     EXPECT_TRUE(FileExists(folder + L"\\textutil_test.exe"));
+    EXPECT_EQ(ProgramPath(), folder + L"\\textutil_test.exe");
 }
 
 TEST(UserDataFolder, NamesAnExistingFolder)
