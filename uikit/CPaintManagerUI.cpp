@@ -1,7 +1,7 @@
 #include "CPaintManagerUI.h"
 
 #include "CControlUI.h"
-#include "ScopedHandles.h"
+#include "Handles.h"
 #include "UiAccessible.h"
 #include "UiFontCache.h"
 #include "UiRender.h"
@@ -122,8 +122,8 @@ bool CPaintManagerUI::TranslateMessage(const LPMSG pMsg)
 // ---------------------------------------------------------------- life
 
 struct CPaintManagerUI::Offscreen {
-    ScopedBitmap bitmap;
-    ScopedMemoryDC dc; // gone first, so that the bitmap is no longer selected when it is deleted
+    GdiBitmap bitmap;
+    MemoryDC dc; // gone first, so that the bitmap is no longer selected when it is deleted
     SIZE size = {0, 0};
 };
 
@@ -408,12 +408,12 @@ void CPaintManagerUI::ApplyRoundCorner()
         return;
     RECT window;
     GetWindowRect(m_hWnd, &window);
-    HRGN region =
-        CreateRoundRectRgn(0, 0, window.right - window.left + 1, window.bottom - window.top + 1,
-                           m_szRoundCorner.cx, m_szRoundCorner.cy);
-    // The system owns the region from here on.
-    if (region && !SetWindowRgn(m_hWnd, region, TRUE))
-        DeleteObject(region);
+    GdiRegion region(CreateRoundRectRgn(0, 0, window.right - window.left + 1,
+                                        window.bottom - window.top + 1, m_szRoundCorner.cx,
+                                        m_szRoundCorner.cy));
+    // Once the window takes the region, the system owns it.
+    if (region && SetWindowRgn(m_hWnd, region.Get(), TRUE))
+        region.Release();
 }
 
 // ---------------------------------------------------------------- fonts, pictures, defaults
@@ -694,7 +694,7 @@ void CPaintManagerUI::Paint()
             void* bits = nullptr;
             buffer.bitmap.Reset(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
             if (buffer.bitmap) {
-                buffer.dc = ScopedMemoryDC(dc);
+                buffer.dc = MemoryDC(dc);
                 buffer.dc.Select(buffer.bitmap.Get());
                 buffer.size = SIZE{width, height};
             }

@@ -64,7 +64,7 @@ HFONT MakeFont(const std::wstring& face, int size, bool bold, bool underline, bo
 void UiFontCache::Add(int id, const std::wstring& face, int size, bool bold, bool underline,
                       bool italic, bool makeDefault)
 {
-    Entry entry{id, ScopedFont(MakeFont(face, size, bold, underline, italic)), 0};
+    Entry entry{id, GdiFont(MakeFont(face, size, bold, underline, italic)), 0};
     auto existing =
         std::find_if(m_fonts.begin(), m_fonts.end(), [id](const Entry& f) { return f.id == id; });
     if (existing != m_fonts.end())

@@ -3,7 +3,7 @@
 // The fonts of one window by id, as the layout's Font elements name them. A face that is not
 // installed falls back to an installed Chinese face.
 
-#include "ScopedHandles.h"
+#include "Handles.h"
 
 #include <string>
 #include <vector>
@@ -27,11 +27,11 @@ class UiFontCache {
   private:
     struct Entry {
         int id;
-        ScopedFont font;
+        GdiFont font;
         int height;
     };
 
     std::vector<Entry> m_fonts;
     int m_defaultId = -1;
-    ScopedFont m_kitDefault;
+    GdiFont m_kitDefault;
 };

@@ -1,6 +1,6 @@
 #include "UiImage.h"
 
-#include "ScopedHandles.h"
+#include "Handles.h"
 
 #include <shlwapi.h>
 

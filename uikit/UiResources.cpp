@@ -1,5 +1,6 @@
 #include "UiResources.h"
 
+#include "Handles.h"
 #include "ZipArchive.h"
 
 #include <algorithm>
@@ -105,14 +106,14 @@ bool IsAbsolutePath(const std::wstring& name)
 bool ReadWholeFile(const std::wstring& path, std::string& bytes)
 {
     bytes.clear();
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         return false;
     LARGE_INTEGER size = {};
-    bool ok =
-        GetFileSizeEx(file, &size) && static_cast<ULONGLONG>(size.QuadPart) <= kMaxResourceFile;
+    bool ok = GetFileSizeEx(file.Get(), &size) &&
+              static_cast<ULONGLONG>(size.QuadPart) <= kMaxResourceFile;
     if (ok) {
         bytes.resize(static_cast<std::size_t>(size.QuadPart));
         std::size_t filled = 0;
@@ -120,11 +121,10 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes)
             DWORD got = 0;
             const DWORD want =
                 static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 1u << 20));
-            ok = ReadFile(file, &bytes[filled], want, &got, nullptr) && got > 0;
+            ok = ReadFile(file.Get(), &bytes[filled], want, &got, nullptr) && got > 0;
             filled += got;
         }
     }
-    CloseHandle(file);
     if (!ok)
         bytes.clear();
     return ok;
