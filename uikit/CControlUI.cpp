@@ -347,7 +347,7 @@ void CControlUI::PaintBorder(UiCanvas& canvas)
 
 bool CControlUI::DrawImage(UiCanvas& canvas, const CDuiString& image)
 {
-    return !image.empty() && canvas.DrawImage(m_pManager, m_rcItem, image);
+    return !image.empty() && m_pManager && canvas.DrawImage(m_pManager->Images(), m_rcItem, image);
 }
 
 void CControlUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)

@@ -2,6 +2,7 @@
 
 #include "CContainerUI.h"
 #include "CPaintManagerUI.h"
+#include "Handles.h"
 #include "UiRender.h"
 
 #include <oleacc.h>
@@ -12,6 +13,10 @@
 namespace {
 constexpr wchar_t kPasswordChar = 0x25CF; // ●
 }
+
+struct CEditUI::Background {
+    GdiBrush brush;
+};
 
 CEditUI::CEditUI()
 {
@@ -221,9 +226,9 @@ HBRUSH CEditUI::OnNativeColor(HDC dc)
     const DWORD text = CurrentTextColor();
     ::SetTextColor(dc, RGB((text >> 16) & 0xFF, (text >> 8) & 0xFF, text & 0xFF));
     ::SetBkColor(dc, fill);
-    if (!m_background)
-        m_background.Reset(CreateSolidBrush(fill));
-    return m_background.Get();
+    if (!m_background || !m_background->brush)
+        m_background.reset(new Background{GdiBrush(CreateSolidBrush(fill))});
+    return m_background->brush.Get();
 }
 
 void CEditUI::PaintText(UiCanvas& canvas)
@@ -248,7 +253,7 @@ void CEditUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
         SetMaxChar(number);
     else if (name == L"bkcolor") {
         CLabelUI::SetAttribute(pstrName, pstrValue);
-        m_background.Reset();
+        m_background.reset();
     } else
         CLabelUI::SetAttribute(pstrName, pstrValue);
 }

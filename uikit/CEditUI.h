@@ -5,7 +5,8 @@
 // "textchanged"; the field's focus changes send "setfocus" and "killfocus".
 
 #include "CLabelUI.h"
-#include "ScopedHandles.h"
+
+#include <memory>
 
 class CEditUI : public CLabelUI {
   public:
@@ -55,5 +56,7 @@ class CEditUI : public CLabelUI {
     bool m_bReadOnly = false;
     int m_iMaxChar = 255;
     bool m_bSettingText = false;
-    ScopedBrush m_background;
+    // The brush of the native field's background, made on first use.
+    struct Background;
+    std::unique_ptr<Background> m_background;
 };

@@ -1,11 +1,12 @@
 #include "CPaintManagerUI.h"
 
 #include "CControlUI.h"
+#include "Handles.h"
 #include "UiAccessible.h"
+#include "UiFontCache.h"
 #include "UiRender.h"
 #include "UiResources.h"
 
-#include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -33,59 +34,6 @@ ManagerList& Managers()
 {
     static ManagerList list;
     return list;
-}
-
-int CALLBACK NoteFontFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM data)
-{
-    *reinterpret_cast<bool*>(data) = true;
-    return 0;
-}
-
-bool FaceInstalled(const std::wstring& face)
-{
-    static std::mutex lock;
-    static std::map<std::wstring, bool> known;
-    std::lock_guard<std::mutex> guard(lock);
-    auto found = known.find(face);
-    if (found != known.end())
-        return found->second;
-    LOGFONTW wanted = {};
-    wanted.lfCharSet = DEFAULT_CHARSET;
-    lstrcpynW(wanted.lfFaceName, face.c_str(), LF_FACESIZE);
-    bool present = false;
-    HDC dc = GetDC(nullptr);
-    EnumFontFamiliesExW(dc, &wanted, NoteFontFound, reinterpret_cast<LPARAM>(&present), 0);
-    ReleaseDC(nullptr, dc);
-    known[face] = present;
-    return present;
-}
-
-// A face that shows Chinese text: the one asked for when it is installed, else the first
-// installed of the usual Chinese faces (on Windows Microsoft YaHei or SimSun, under Wine the
-// distribution's CJK font).
-std::wstring ChooseFace(const std::wstring& wanted)
-{
-    if (!wanted.empty() && FaceInstalled(wanted))
-        return wanted;
-    static const wchar_t* const candidates[] = {L"微软雅黑",
-                                                L"Microsoft YaHei",
-                                                L"WenQuanYi Micro Hei",
-                                                L"WenQuanYi Zen Hei",
-                                                L"Noto Sans CJK SC",
-                                                L"SimSun",
-                                                L"宋体"};
-    for (const wchar_t* face : candidates)
-        if (FaceInstalled(face))
-            return face;
-    return wanted.empty() ? L"MS Shell Dlg" : wanted;
-}
-
-HFONT MakeFont(const std::wstring& face, int size, bool bold, bool underline, bool italic)
-{
-    const int height = std::max(1, std::min(size, 500));
-    return CreateFontW(-height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, underline, FALSE,
-                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                       ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, ChooseFace(face).c_str());
 }
 
 // The largest window we keep an off-screen picture for; beyond it painting goes straight to the
@@ -173,8 +121,15 @@ bool CPaintManagerUI::TranslateMessage(const LPMSG pMsg)
 
 // ---------------------------------------------------------------- life
 
+struct CPaintManagerUI::Offscreen {
+    GdiBitmap bitmap;
+    MemoryDC dc; // gone first, so that the bitmap is no longer selected when it is deleted
+    SIZE size = {0, 0};
+};
+
 CPaintManagerUI::CPaintManagerUI()
-    : m_nextTimerId(kFirstControlTimer), m_accessible(nullptr, ReleaseUiAccessible),
+    : m_fonts(std::make_unique<UiFontCache>()), m_nextTimerId(kFirstControlTimer),
+      m_offscreen(std::make_unique<Offscreen>()), m_accessible(nullptr, ReleaseUiAccessible),
       m_life(std::make_shared<char>(0))
 {
     std::lock_guard<std::mutex> guard(Managers().lock);
@@ -193,12 +148,10 @@ CPaintManagerUI::~CPaintManagerUI()
         if (m_hWnd)
             ::KillTimer(m_hWnd, timer.windowId);
     m_timers.clear();
-    if (m_hwndTooltip && IsWindow(m_hwndTooltip))
-        DestroyWindow(m_hwndTooltip);
+    m_tooltip.Destroy();
     CControlUI* root = m_pRoot;
     m_pRoot = nullptr;
-    delete root; // reaps every control, which empties the tables below
-    m_asyncNotify.clear();
+    delete root; // reaps every control, which empties the tables
 }
 
 void CPaintManagerUI::Init(HWND hWnd)
@@ -255,12 +208,12 @@ template <typename T> bool RemoveItem(std::vector<T*>& list, T* item)
 
 bool CPaintManagerUI::AddNotifier(INotifyUI* pControl)
 {
-    return AddUnique(m_notifiers, pControl);
+    return m_notifications.AddListener(pControl);
 }
 
 bool CPaintManagerUI::RemoveNotifier(INotifyUI* pControl)
 {
-    return RemoveItem(m_notifiers, pControl);
+    return m_notifications.RemoveListener(pControl);
 }
 
 bool CPaintManagerUI::AddMessageFilter(IMessageFilterUI* pFilter)
@@ -365,9 +318,7 @@ void CPaintManagerUI::ReapObjects(CControlUI* pControl)
     }
     for (auto native = m_nativeWindows.begin(); native != m_nativeWindows.end();)
         native = native->second == pControl ? m_nativeWindows.erase(native) : std::next(native);
-    for (QueuedNotify& queued : m_asyncNotify)
-        if (queued.msg.pSender == pControl)
-            queued.sender.reset();
+    m_notifications.Forget(pControl);
 }
 
 void CPaintManagerUI::AddOptionGroup(LPCTSTR pStrGroupName, CControlUI* pControl)
@@ -457,12 +408,12 @@ void CPaintManagerUI::ApplyRoundCorner()
         return;
     RECT window;
     GetWindowRect(m_hWnd, &window);
-    HRGN region =
-        CreateRoundRectRgn(0, 0, window.right - window.left + 1, window.bottom - window.top + 1,
-                           m_szRoundCorner.cx, m_szRoundCorner.cy);
-    // The system owns the region from here on.
-    if (region && !SetWindowRgn(m_hWnd, region, TRUE))
-        DeleteObject(region);
+    GdiRegion region(CreateRoundRectRgn(0, 0, window.right - window.left + 1,
+                                        window.bottom - window.top + 1, m_szRoundCorner.cx,
+                                        m_szRoundCorner.cy));
+    // Once the window takes the region, the system owns it.
+    if (region && SetWindowRgn(m_hWnd, region.Get(), TRUE))
+        region.Release();
 }
 
 // ---------------------------------------------------------------- fonts, pictures, defaults
@@ -470,68 +421,29 @@ void CPaintManagerUI::ApplyRoundCorner()
 void CPaintManagerUI::AddFont(int id, LPCTSTR pStrFontName, int nSize, bool bBold, bool bUnderline,
                               bool bItalic, bool bDefault)
 {
-    FontInfo info{
-        id, pStrFontName ? pStrFontName : L"", nSize, bBold, bUnderline, bItalic, ScopedFont(), 0};
-    info.font.Reset(MakeFont(info.face, nSize, bBold, bUnderline, bItalic));
-    auto existing = std::find_if(m_fonts.begin(), m_fonts.end(),
-                                 [id](const FontInfo& f) { return f.id == id; });
-    if (existing != m_fonts.end())
-        *existing = std::move(info);
-    else
-        m_fonts.push_back(std::move(info));
-    if (bDefault || m_defaultFontId < 0)
-        m_defaultFontId = id;
+    m_fonts->Add(id, pStrFontName ? pStrFontName : L"", nSize, bBold, bUnderline, bItalic,
+                 bDefault);
     NeedUpdate();
 }
 
 HFONT CPaintManagerUI::GetDefaultFont()
 {
-    for (const FontInfo& f : m_fonts)
-        if (f.id == m_defaultFontId && f.font)
-            return f.font.Get();
-    if (!m_kitDefaultFont)
-        m_kitDefaultFont.Reset(MakeFont(L"", 12, false, false, false));
-    return m_kitDefaultFont.Get();
+    return m_fonts->Default();
 }
 
 HFONT CPaintManagerUI::GetFont(int id)
 {
-    for (const FontInfo& f : m_fonts)
-        if (f.id == id && f.font)
-            return f.font.Get();
-    return GetDefaultFont();
+    return m_fonts->Get(id);
 }
 
 int CPaintManagerUI::GetFontHeight(HFONT font)
 {
-    for (FontInfo& f : m_fonts)
-        if (f.font.Get() == font && f.height > 0)
-            return f.height;
-    HDC dc = GetDC(m_hWnd);
-    HGDIOBJ previous = SelectObject(dc, font);
-    TEXTMETRICW metrics = {};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, previous);
-    ReleaseDC(m_hWnd, dc);
-    for (FontInfo& f : m_fonts)
-        if (f.font.Get() == font)
-            f.height = metrics.tmHeight;
-    return metrics.tmHeight;
+    return m_fonts->Height(font, m_hWnd);
 }
 
 std::shared_ptr<UiImage> CPaintManagerUI::GetImage(const std::wstring& name)
 {
-    auto found = m_images.find(name);
-    if (found != m_images.end())
-        return found->second;
-    std::string bytes;
-    std::shared_ptr<UiImage> image;
-    // Pictures from disk (screenshots) are shown as thumbnails: keep them small in memory.
-    const int maxSide = UiResources::IsAbsolutePath(name) ? 640 : 0;
-    if (UiResources::Load(name, bytes))
-        image = DecodeImage(bytes, maxSide);
-    m_images[name] = image; // a missing picture is remembered too: no retry per paint
-    return image;
+    return m_images.Get(name);
 }
 
 void CPaintManagerUI::AddDefaultAttributeList(LPCTSTR pStrControlName, LPCTSTR pStrControlAttrList)
@@ -565,29 +477,15 @@ void CPaintManagerUI::SendNotify(TNotifyUI& Msg, bool bAsync)
 {
     Msg.ptMouse = m_lastMouse;
     Msg.dwTimestamp = GetTickCount();
+    // Without a sender the notification lives as long as the window.
+    const std::weak_ptr<void> sender =
+        Msg.pSender ? Msg.pSender->LifeToken() : std::weak_ptr<void>(m_life);
     if (bAsync) {
-        QueuedNotify queued{Msg, {}};
-        if (Msg.pSender)
-            queued.sender = Msg.pSender->LifeToken();
-        else
-            queued.sender = m_life;
-        m_asyncNotify.push_back(std::move(queued));
+        m_notifications.Queue(Msg, Msg.pSender, sender);
         PostWork();
         return;
     }
-    // A handler may close the window, remove notifiers or delete the sender: work on a copy and
-    // stop once the sender or this manager is gone.
-    const std::weak_ptr<void> self = m_life;
-    const std::weak_ptr<void> sender =
-        Msg.pSender ? Msg.pSender->LifeToken() : std::weak_ptr<void>(m_life);
-    const std::vector<INotifyUI*> notifiers = m_notifiers;
-    for (INotifyUI* notifier : notifiers) {
-        if (self.expired() || sender.expired())
-            return;
-        if (std::find(m_notifiers.begin(), m_notifiers.end(), notifier) == m_notifiers.end())
-            continue;
-        notifier->Notify(Msg);
-    }
+    m_notifications.Send(Msg, sender);
 }
 
 void CPaintManagerUI::QueueAccessibleAction(CControlUI* pControl, bool setValue,
@@ -615,21 +513,7 @@ void CPaintManagerUI::DoPostedWork()
         if (self.expired())
             return;
     }
-    std::deque<QueuedNotify> notifications;
-    notifications.swap(m_asyncNotify);
-    for (QueuedNotify& queued : notifications) {
-        if (self.expired())
-            return;
-        if (queued.sender.expired())
-            continue;
-        const std::vector<INotifyUI*> notifiers = m_notifiers;
-        for (INotifyUI* notifier : notifiers) {
-            if (self.expired() || queued.sender.expired())
-                break;
-            if (std::find(m_notifiers.begin(), m_notifiers.end(), notifier) != m_notifiers.end())
-                notifier->Notify(queued.msg);
-        }
-    }
+    m_notifications.DeliverQueued();
     std::deque<QueuedAction> actions;
     actions.swap(m_actions);
     for (QueuedAction& action : actions) {
@@ -794,11 +678,12 @@ void CPaintManagerUI::Paint()
     const int width = client.right - client.left, height = client.bottom - client.top;
     RECT area;
     if (IntersectRect(&area, &ps.rcPaint, &client) && width > 0 && height > 0) {
-        if ((m_offscreenSize.cx != width || m_offscreenSize.cy != height) &&
-            width <= kMaxBufferSide && height <= kMaxBufferSide) {
-            m_offscreenDc.Reset();
-            m_offscreenBitmap.Reset();
-            m_offscreenSize = SIZE{0, 0};
+        Offscreen& buffer = *m_offscreen;
+        if ((buffer.size.cx != width || buffer.size.cy != height) && width <= kMaxBufferSide &&
+            height <= kMaxBufferSide) {
+            buffer.dc.Reset();
+            buffer.bitmap.Reset();
+            buffer.size = SIZE{0, 0};
             BITMAPINFO info = {};
             info.bmiHeader.biSize = sizeof info.bmiHeader;
             info.bmiHeader.biWidth = width;
@@ -807,16 +692,16 @@ void CPaintManagerUI::Paint()
             info.bmiHeader.biBitCount = 32;
             info.bmiHeader.biCompression = BI_RGB;
             void* bits = nullptr;
-            m_offscreenBitmap.Reset(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-            if (m_offscreenBitmap) {
-                m_offscreenDc = ScopedMemoryDC(dc);
-                m_offscreenDc.Select(m_offscreenBitmap.Get());
-                m_offscreenSize = SIZE{width, height};
+            buffer.bitmap.Reset(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+            if (buffer.bitmap) {
+                buffer.dc = MemoryDC(dc);
+                buffer.dc.Select(buffer.bitmap.Get());
+                buffer.size = SIZE{width, height};
             }
         }
         const bool buffered =
-            m_offscreenDc.Get() && m_offscreenSize.cx == width && m_offscreenSize.cy == height;
-        HDC target = buffered ? m_offscreenDc.Get() : dc;
+            buffer.dc.Get() && buffer.size.cx == width && buffer.size.cy == height;
+        HDC target = buffered ? buffer.dc.Get() : dc;
         HBRUSH base = GetSysColorBrush(COLOR_WINDOW);
         FillRect(target, &area, base);
         {
@@ -873,46 +758,14 @@ void CPaintManagerUI::ShowToolTip(CControlUI* control)
 {
     if (!control || control->GetToolTip().empty() || !m_hWnd)
         return;
-    if (!m_hwndTooltip) {
-        INITCOMMONCONTROLSEX init = {sizeof init, ICC_WIN95_CLASSES};
-        InitCommonControlsEx(&init);
-        m_hwndTooltip =
-            CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                            WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
-                            CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr, GetInstance(), nullptr);
-        if (!m_hwndTooltip)
-            return;
-        TOOLINFOW tool = {};
-        tool.cbSize = TTTOOLINFOW_V1_SIZE;
-        tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
-        tool.hwnd = m_hWnd;
-        tool.uId = 1;
-        tool.lpszText = const_cast<LPWSTR>(L"");
-        SendMessageW(m_hwndTooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-        SendMessageW(m_hwndTooltip, TTM_SETMAXTIPWIDTH, 0, 400);
-    }
-    TOOLINFOW tool = {};
-    tool.cbSize = TTTOOLINFOW_V1_SIZE;
-    tool.hwnd = m_hWnd;
-    tool.uId = 1;
-    tool.lpszText = const_cast<LPWSTR>(control->GetToolTip().c_str());
-    SendMessageW(m_hwndTooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
-    POINT cursor;
-    GetCursorPos(&cursor);
-    SendMessageW(m_hwndTooltip, TTM_TRACKPOSITION, 0, MAKELPARAM(cursor.x + 12, cursor.y + 20));
-    SendMessageW(m_hwndTooltip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
-    m_pTooltipControl = control;
+    if (m_tooltip.Show(m_hWnd, control->GetToolTip()))
+        m_pTooltipControl = control;
 }
 
 void CPaintManagerUI::HideToolTip()
 {
-    if (m_hwndTooltip && m_pTooltipControl) {
-        TOOLINFOW tool = {};
-        tool.cbSize = TTTOOLINFOW_V1_SIZE;
-        tool.hwnd = m_hWnd;
-        tool.uId = 1;
-        SendMessageW(m_hwndTooltip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
-    }
+    if (m_pTooltipControl)
+        m_tooltip.Hide(m_hWnd);
     m_pTooltipControl = nullptr;
 }
 
@@ -921,9 +774,7 @@ void CPaintManagerUI::WindowGone()
     for (const TimerInfo& timer : m_timers)
         ::KillTimer(m_hWnd, timer.windowId);
     m_timers.clear();
-    if (m_hwndTooltip && IsWindow(m_hwndTooltip))
-        DestroyWindow(m_hwndTooltip);
-    m_hwndTooltip = nullptr;
+    m_tooltip.Destroy();
     m_pTooltipControl = nullptr;
     // Native children die with the window; controls must not use their handles any more.
     std::map<HWND, CControlUI*> natives;

@@ -1,11 +1,14 @@
 #pragma once
 
-// The kit's state for one window: its control tree, notifiers, input tracking (hot, pushed,
-// focus), control timers, tooltips, fonts, pictures and double-buffered painting. The static part
-// holds the process-wide resource settings and the message loop.
+// The kit's state for one window: its control tree, input tracking (hot, pushed, focus), control
+// timers and double-buffered painting. Fonts, pictures, the tooltip and the notifications have
+// owners of their own, held here. The static part holds the process-wide resource settings and the
+// message loop.
 
-#include "ScopedHandles.h"
+#include "NotificationQueue.h"
 #include "UIDefine.h"
+#include "UiImageCache.h"
+#include "UiTooltip.h"
 
 #include <deque>
 #include <map>
@@ -15,6 +18,7 @@
 
 struct UiImage;
 class UiAccessible;
+class UiFontCache;
 
 class CPaintManagerUI {
   public:
@@ -89,6 +93,8 @@ class CPaintManagerUI {
 
     // A picture by name or absolute path, decoded once per window; null when missing or unreadable.
     std::shared_ptr<UiImage> GetImage(const std::wstring& name);
+    // The window's pictures, for drawing.
+    UiImageCache& Images() { return m_images; }
 
     // Attributes every control of a class gets before its own (the layout's Default elements).
     void AddDefaultAttributeList(LPCTSTR pStrControlName, LPCTSTR pStrControlAttrList);
@@ -146,23 +152,11 @@ class CPaintManagerUI {
         UINT localId;
         UINT_PTR windowId;
     };
-    struct QueuedNotify {
-        TNotifyUI msg;
-        std::weak_ptr<void> sender;
-    };
     struct QueuedAction {
         CControlUI* control;
         std::weak_ptr<void> life;
         bool setValue;
         std::wstring value;
-    };
-    struct FontInfo {
-        int id;
-        std::wstring face;
-        int size;
-        bool bold, underline, italic;
-        ScopedFont font;
-        int height;
     };
 
     void PostWork();
@@ -178,20 +172,17 @@ class CPaintManagerUI {
 
     HWND m_hWnd = nullptr;
     CControlUI* m_pRoot = nullptr;
-    std::vector<INotifyUI*> m_notifiers;
+    NotificationQueue<TNotifyUI, INotifyUI> m_notifications;
     std::vector<IMessageFilterUI*> m_messageFilters;
     std::vector<IMessageFilterUI*> m_preMessageFilters;
     std::map<std::wstring, std::vector<CControlUI*>> m_names;
     std::map<std::wstring, std::vector<CControlUI*>> m_optionGroups;
     std::map<HWND, CControlUI*> m_nativeWindows;
     std::map<std::wstring, std::wstring> m_defaultAttributes;
-    std::map<std::wstring, std::shared_ptr<UiImage>> m_images;
-    std::vector<FontInfo> m_fonts;
-    int m_defaultFontId = -1;
-    ScopedFont m_kitDefaultFont;
+    UiImageCache m_images;
+    std::unique_ptr<UiFontCache> m_fonts;
     std::vector<TimerInfo> m_timers;
     UINT_PTR m_nextTimerId;
-    std::deque<QueuedNotify> m_asyncNotify;
     std::deque<QueuedAction> m_actions;
     bool m_workPosted = false;
     bool m_initPending = false;
@@ -202,8 +193,8 @@ class CPaintManagerUI {
     CControlUI* m_pEventClick = nullptr;
     bool m_mouseTracking = false;
     POINT m_lastMouse = {-1, -1};
-    HWND m_hwndTooltip = nullptr;
-    CControlUI* m_pTooltipControl = nullptr;
+    UiTooltip m_tooltip;
+    CControlUI* m_pTooltipControl = nullptr; // whose tooltip shows
 
     RECT m_rcCaption = {0, 0, 0, 0};
     RECT m_rcSizeBox = {0, 0, 0, 0};
@@ -213,9 +204,9 @@ class CPaintManagerUI {
     SIZE m_szMaxWindow = {0, 0};
     int m_nOpacity = 255;
 
-    ScopedMemoryDC m_offscreenDc;
-    ScopedBitmap m_offscreenBitmap;
-    SIZE m_offscreenSize = {0, 0};
+    // The picture painting goes to before it is copied to the window.
+    struct Offscreen;
+    std::unique_ptr<Offscreen> m_offscreen;
 
     std::unique_ptr<UiAccessible, void (*)(UiAccessible*)> m_accessible;
     std::shared_ptr<char> m_life;

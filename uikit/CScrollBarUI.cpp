@@ -2,6 +2,7 @@
 
 #include "BoxLayout.h"
 #include "CContainerUI.h"
+#include "CPaintManagerUI.h"
 #include "UiRender.h"
 
 #include <oleacc.h>
@@ -206,12 +207,15 @@ void CScrollBarUI::DoPaint(UiCanvas& canvas, const RECT& rcPaint)
         return;
     UiCanvas::ClipScope clip(canvas, area);
     PaintBkColor(canvas);
+    auto drawImage = [&](const RECT& rect, const CDuiString& image) {
+        return m_pManager && canvas.DrawImage(m_pManager->Images(), rect, image);
+    };
     const CDuiString& background = (m_uThumbState & UISTATE_PUSHED) && !m_sBkPushedImage.empty()
                                        ? m_sBkPushedImage
                                    : m_bHot && !m_sBkHotImage.empty() ? m_sBkHotImage
                                                                       : m_sBkNormalImage;
     if (!background.empty())
-        canvas.DrawImage(m_pManager, m_rcItem, background);
+        drawImage(m_rcItem, background);
     auto paintButton = [&](const RECT& rect, UINT state, const CDuiString* images) {
         if (IsRectEmpty(&rect))
             return;
@@ -219,7 +223,7 @@ void CScrollBarUI::DoPaint(UiCanvas& canvas, const RECT& rcPaint)
                                   : m_bHot && !images[1].empty()                 ? images[1]
                                                                                  : images[0];
         if (!image.empty())
-            canvas.DrawImage(m_pManager, rect, image);
+            drawImage(rect, image);
     };
     if (m_bShowButton1)
         paintButton(m_rcButton1, m_uButton1State, m_sButton1Image);
@@ -229,7 +233,7 @@ void CScrollBarUI::DoPaint(UiCanvas& canvas, const RECT& rcPaint)
         (m_uThumbState & UISTATE_PUSHED) && !m_sThumbPushedImage.empty() ? m_sThumbPushedImage
         : (m_uThumbState & UISTATE_HOT) && !m_sThumbHotImage.empty()     ? m_sThumbHotImage
                                                                          : m_sThumbNormalImage;
-    if (thumb.empty() || !canvas.DrawImage(m_pManager, m_rcThumb, thumb))
+    if (thumb.empty() || !drawImage(m_rcThumb, thumb))
         canvas.FillColor(m_rcThumb, m_dwThumbColor);
 }
 

@@ -1,17 +1,10 @@
 #include "UiRender.h"
 
 #include "AttributeValues.h"
-#include "CPaintManagerUI.h"
-#include "ScopedHandles.h"
+#include "UiImageCache.h"
 #include "UiResources.h"
 
-#include <shlwapi.h>
-
 namespace {
-
-// Pictures wider or taller than this are not drawn: they cannot be skin pictures and would cost
-// hundreds of megabytes once decoded.
-constexpr int kMaxImageSide = 8192;
 
 Gdiplus::Color ToColor(DWORD argb)
 {
@@ -28,64 +21,6 @@ Gdiplus::RectF ToRectF(const RECT& rect)
 }
 
 } // namespace
-
-bool EnsureGdiplus()
-{
-    // Started once and kept for the process: GDI+ objects may live in any window until exit.
-    static const bool started = [] {
-        Gdiplus::GdiplusStartupInput input;
-        ULONG_PTR token = 0;
-        return Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
-    }();
-    return started;
-}
-
-std::shared_ptr<UiImage> DecodeImage(const std::string& bytes, int maxSide)
-{
-    if (bytes.empty() || bytes.size() > 0x7FFFFFFF || !EnsureGdiplus())
-        return nullptr;
-    ComPtr<IStream> stream;
-    *stream.Put() = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()),
-                                      static_cast<UINT>(bytes.size()));
-    if (!stream)
-        return nullptr;
-    std::unique_ptr<Gdiplus::Bitmap> source(Gdiplus::Bitmap::FromStream(stream.Get()));
-    if (!source || source->GetLastStatus() != Gdiplus::Ok)
-        return nullptr;
-    const int width = static_cast<int>(source->GetWidth());
-    const int height = static_cast<int>(source->GetHeight());
-    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
-        return nullptr;
-    int targetWidth = width, targetHeight = height;
-    if (maxSide > 0 && (width > maxSide || height > maxSide)) {
-        if (width >= height) {
-            targetWidth = maxSide;
-            targetHeight =
-                std::max(1, static_cast<int>(static_cast<long long>(height) * maxSide / width));
-        } else {
-            targetHeight = maxSide;
-            targetWidth =
-                std::max(1, static_cast<int>(static_cast<long long>(width) * maxSide / height));
-        }
-    }
-    // A decoded copy of our own: the source bitmap reads its stream lazily and must not outlive it.
-    auto image = std::make_shared<UiImage>();
-    image->bitmap =
-        std::make_unique<Gdiplus::Bitmap>(targetWidth, targetHeight, PixelFormat32bppPARGB);
-    if (image->bitmap->GetLastStatus() != Gdiplus::Ok)
-        return nullptr;
-    {
-        Gdiplus::Graphics graphics(image->bitmap.get());
-        graphics.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
-        graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
-        graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-        if (graphics.DrawImage(source.get(), 0, 0, targetWidth, targetHeight) != Gdiplus::Ok)
-            return nullptr;
-    }
-    image->width = targetWidth;
-    image->height = targetHeight;
-    return image;
-}
 
 UiCanvas::UiCanvas(HDC dc)
     : m_dc(dc), m_clip{-kMaxCoordinate, -kMaxCoordinate, kMaxCoordinate, kMaxCoordinate}
@@ -136,14 +71,14 @@ void UiCanvas::DrawBorder(const RECT& rect, DWORD argb, int width)
     m_graphics->DrawRectangle(&pen, r);
 }
 
-bool UiCanvas::DrawImage(CPaintManagerUI* manager, const RECT& rect, const std::wstring& descriptor)
+bool UiCanvas::DrawImage(UiImageCache& images, const RECT& rect, const std::wstring& descriptor)
 {
-    if (!m_graphics || !manager || descriptor.empty())
+    if (!m_graphics || descriptor.empty())
         return false;
     ImageDescriptor image;
     if (!ParseImageDescriptor(UiResources::ToUtf8(descriptor), image) || image.IsEmpty())
         return false;
-    const std::shared_ptr<UiImage> picture = manager->GetImage(UiResources::FromUtf8(image.file));
+    const std::shared_ptr<UiImage> picture = images.Get(UiResources::FromUtf8(image.file));
     if (!picture)
         return false;
 

@@ -4,36 +4,12 @@
 // GDI (font substitution works there the same on Windows and under Wine), all clipped to the
 // rectangle of the control being painted and of its containers.
 
-#include <windows.h>
-// The lean windows.h leaves out what GDI+ builds on.
-#include <objidl.h>
-#include <propidl.h>
-// GDI+ needs min and max, which NOMINMAX hides.
-#include <algorithm>
-namespace Gdiplus {
-using std::max;
-using std::min;
-} // namespace Gdiplus
-#include <gdiplus.h>
+#include "UiImage.h"
 
 #include <memory>
 #include <string>
 
-class CPaintManagerUI;
-
-// One decoded picture, premultiplied for fast drawing.
-struct UiImage {
-    std::unique_ptr<Gdiplus::Bitmap> bitmap;
-    int width = 0;
-    int height = 0;
-};
-
-// Starts GDI+ once for the process; false when it cannot start (then nothing is drawn with it).
-bool EnsureGdiplus();
-
-// Decodes PNG, JPEG, BMP or GIF bytes; null for anything else or for absurd dimensions.
-// `maxSide` > 0 scales larger pictures down to that length of their longer side.
-std::shared_ptr<UiImage> DecodeImage(const std::string& bytes, int maxSide);
+class UiImageCache;
 
 class UiCanvas {
   public:
@@ -61,7 +37,7 @@ class UiCanvas {
     void FillColor(const RECT& rect, DWORD argb);
     void DrawBorder(const RECT& rect, DWORD argb, int width);
     // `descriptor` is an image attribute value (plain name or file='...' source='...').
-    bool DrawImage(CPaintManagerUI* manager, const RECT& rect, const std::wstring& descriptor);
+    bool DrawImage(UiImageCache& images, const RECT& rect, const std::wstring& descriptor);
     void DrawText(const RECT& rect, const std::wstring& text, DWORD argb, HFONT font, UINT format);
 
   private:

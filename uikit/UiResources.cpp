@@ -1,5 +1,6 @@
 #include "UiResources.h"
 
+#include "WholeFile.h"
 #include "ZipArchive.h"
 
 #include <algorithm>
@@ -102,34 +103,6 @@ bool IsAbsolutePath(const std::wstring& name)
            (name.size() > 1 && name[0] == L'\\' && name[1] == L'\\');
 }
 
-bool ReadWholeFile(const std::wstring& path, std::string& bytes)
-{
-    bytes.clear();
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    LARGE_INTEGER size = {};
-    bool ok =
-        GetFileSizeEx(file, &size) && static_cast<ULONGLONG>(size.QuadPart) <= kMaxResourceFile;
-    if (ok) {
-        bytes.resize(static_cast<std::size_t>(size.QuadPart));
-        std::size_t filled = 0;
-        while (ok && filled < bytes.size()) {
-            DWORD got = 0;
-            const DWORD want =
-                static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 1u << 20));
-            ok = ReadFile(file, &bytes[filled], want, &got, nullptr) && got > 0;
-            filled += got;
-        }
-    }
-    CloseHandle(file);
-    if (!ok)
-        bytes.clear();
-    return ok;
-}
-
 std::string ToUtf8(const std::wstring& text)
 {
     if (text.empty())
@@ -162,7 +135,7 @@ bool Load(const std::wstring& name, std::string& bytes)
     if (name.empty())
         return false;
     if (IsAbsolutePath(name))
-        return ReadWholeFile(name, bytes);
+        return ReadWholeFile(name, bytes, kMaxResourceFile);
 
     std::shared_ptr<const ZipArchive> archive;
     std::wstring folder = InstancePath();
@@ -177,7 +150,7 @@ bool Load(const std::wstring& name, std::string& bytes)
                 std::string zipBytes;
                 auto opened = std::make_shared<ZipArchive>();
                 // A missing or broken archive is tried again on the next load.
-                if (ReadWholeFile(zipPath, zipBytes) && opened->Open(std::move(zipBytes)))
+                if (ReadWholeFile(zipPath, zipBytes, kMaxResourceFile) && opened->Open(std::move(zipBytes)))
                     State().archive = opened;
                 else
                     return false;
@@ -187,7 +160,7 @@ bool Load(const std::wstring& name, std::string& bytes)
     }
     if (archive)
         return archive->Read(ToUtf8(name), bytes);
-    return ReadWholeFile(folder + name, bytes);
+    return ReadWholeFile(folder + name, bytes, kMaxResourceFile);
 }
 
 } // namespace UiResources

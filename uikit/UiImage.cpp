@@ -1,0 +1,71 @@
+#include "UiImage.h"
+
+#include "Handles.h"
+
+#include <shlwapi.h>
+
+namespace {
+
+// Pictures wider or taller than this are not drawn: they cannot be skin pictures and would cost
+// hundreds of megabytes once decoded.
+constexpr int kMaxImageSide = 8192;
+
+} // namespace
+
+bool EnsureGdiplus()
+{
+    // Started once and kept for the process: GDI+ objects may live in any window until exit.
+    static const bool started = [] {
+        Gdiplus::GdiplusStartupInput input;
+        ULONG_PTR token = 0;
+        return Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
+    }();
+    return started;
+}
+
+std::shared_ptr<UiImage> DecodeImage(const std::string& bytes, int maxSide)
+{
+    if (bytes.empty() || bytes.size() > 0x7FFFFFFF || !EnsureGdiplus())
+        return nullptr;
+    ComPtr<IStream> stream;
+    *stream.Put() = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()),
+                                      static_cast<UINT>(bytes.size()));
+    if (!stream)
+        return nullptr;
+    std::unique_ptr<Gdiplus::Bitmap> source(Gdiplus::Bitmap::FromStream(stream.Get()));
+    if (!source || source->GetLastStatus() != Gdiplus::Ok)
+        return nullptr;
+    const int width = static_cast<int>(source->GetWidth());
+    const int height = static_cast<int>(source->GetHeight());
+    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
+        return nullptr;
+    int targetWidth = width, targetHeight = height;
+    if (maxSide > 0 && (width > maxSide || height > maxSide)) {
+        if (width >= height) {
+            targetWidth = maxSide;
+            targetHeight =
+                std::max(1, static_cast<int>(static_cast<long long>(height) * maxSide / width));
+        } else {
+            targetHeight = maxSide;
+            targetWidth =
+                std::max(1, static_cast<int>(static_cast<long long>(width) * maxSide / height));
+        }
+    }
+    // A decoded copy of our own: the source bitmap reads its stream lazily and must not outlive it.
+    auto image = std::make_shared<UiImage>();
+    image->bitmap =
+        std::make_unique<Gdiplus::Bitmap>(targetWidth, targetHeight, PixelFormat32bppPARGB);
+    if (image->bitmap->GetLastStatus() != Gdiplus::Ok)
+        return nullptr;
+    {
+        Gdiplus::Graphics graphics(image->bitmap.get());
+        graphics.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+        graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+        graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+        if (graphics.DrawImage(source.get(), 0, 0, targetWidth, targetHeight) != Gdiplus::Ok)
+            return nullptr;
+    }
+    image->width = targetWidth;
+    image->height = targetHeight;
+    return image;
+}

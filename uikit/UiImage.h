@@ -1,0 +1,33 @@
+#pragma once
+
+// Decoded pictures: GDI+ started once for the process, and PNG, JPEG, BMP or GIF bytes turned into
+// premultiplied bitmaps ready to draw.
+
+#include <windows.h>
+// The lean windows.h leaves out what GDI+ builds on.
+#include <objidl.h>
+#include <propidl.h>
+// GDI+ needs min and max, which NOMINMAX hides.
+#include <algorithm>
+namespace Gdiplus {
+using std::max;
+using std::min;
+} // namespace Gdiplus
+#include <gdiplus.h>
+
+#include <memory>
+#include <string>
+
+// One decoded picture, premultiplied for fast drawing.
+struct UiImage {
+    std::unique_ptr<Gdiplus::Bitmap> bitmap;
+    int width = 0;
+    int height = 0;
+};
+
+// Starts GDI+ once for the process; false when it cannot start (then nothing is drawn with it).
+bool EnsureGdiplus();
+
+// Decodes PNG, JPEG, BMP or GIF bytes; null for anything else or for absurd dimensions.
+// `maxSide` > 0 scales larger pictures down to that length of their longer side.
+std::shared_ptr<UiImage> DecodeImage(const std::string& bytes, int maxSide);
