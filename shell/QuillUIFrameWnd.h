@@ -3,13 +3,14 @@
 // The companion's main window and its hub: the skinned window of "skin.xml" with the news page,
 // the feature switches, the start-game button and the tray icon. It owns the long-lived services
 // (usage reporter, interaction service, local user configuration), opens every other window and
-// answers the custom messages below. It deletes itself once its window is gone.
+// answers the messages of MainWindowMessages.h. It deletes itself once its window is gone.
 
 #include "CButtonUI.h"
 #include "CPaintManagerUI.h"
 #include "CWebBrowserUI.h"
 #include "CWindowWnd.h"
 #include "GameLibraries.h"
+#include "MainWindowMessages.h"
 
 #include <shellapi.h>
 
@@ -21,23 +22,6 @@ class CDataCollector;
 class CFuncInteraction;
 class LatencyMeasurer;
 class LocalUserInfo;
-
-// Messages the main window answers (posted by its own menus and buttons, by the game watch and by
-// components outside the program).
-enum MainWindowMessage : UINT {
-    kTrayIconMessage = 0x401,       // lParam: the mouse message
-    kStartGameMessage = 0x402,
-    kOpenProductSiteMessage = 0x403,
-    kOpenFeedbackMessage = 0x404,
-    kSyncFailedMessage = 0x405,
-    kOpenGameSiteMessage = 0x407,
-    kOpenForumMessage = 0x409,
-    kChooseGamePathMessage = 0x40A,
-    kOpenAboutMessage = 0x40B,
-    kOpenScreenshotsMessage = 0x40C,
-    kOpenPingMessage = 0x40E,
-    kOpenPortalHomeMessage = 0x40F,
-};
 
 // The feature switches of the main window: wrapper id, control, settings section (key "isCheck")
 // and the usage feature reported when the player switches it on.
