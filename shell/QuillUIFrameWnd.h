@@ -9,6 +9,7 @@
 #include "CPaintManagerUI.h"
 #include "CWebBrowserUI.h"
 #include "CWindowWnd.h"
+#include "GameLauncher.h"
 #include "GameLibraries.h"
 #include "MainWindowMessages.h"
 
@@ -23,24 +24,7 @@ class CFuncInteraction;
 class LatencyMeasurer;
 class LocalUserInfo;
 
-// The feature switches of the main window: wrapper id, control, settings section (key "isCheck")
-// and the usage feature reported when the player switches it on.
-struct FeatureSwitch {
-    std::uint32_t id;
-    const wchar_t* name;
-    const wchar_t* section;
-    int feature;
-};
-inline constexpr std::uint32_t kOverlaySwitchId = 19;
-inline constexpr FeatureSwitch kFeatureSwitches[] = {
-    {19, L"UIDPS", L"IsCheckDPS", 232},
-    {20, L"UICheckGuoti", L"IsCheckGuoti", 230},
-    {21, L"UICheckShiju", L"IsCheckShiju", 233},
-    {22, L"UICheckQiuku", L"IsCheckQiuku", 234},
-    {23, L"UICheckRuyao", L"IsCheckRuyao", 238},
-};
-
-class CMarrowUIFrameWnd : public CWindowWnd, public INotifyUI {
+class CMarrowUIFrameWnd : public CWindowWnd, public INotifyUI, private LauncherHost {
   public:
     CMarrowUIFrameWnd();
     ~CMarrowUIFrameWnd() override;
@@ -78,11 +62,19 @@ class CMarrowUIFrameWnd : public CWindowWnd, public INotifyUI {
 
     // The game launcher's side of the window.
     void StartGame();
-    void OnFeatureSwitch(CControlUI* sender, const FeatureSwitch& feature);
-    void OnOverlaySwitch(CControlUI* sender);
-    void ClearFeatureSwitches();
+    void ClearFeatureSwitches() { m_launcher.ClearSwitches(); }
     void RestoreFeatureSwitches();
     void ChooseGamePath();
+
+    // The switches' boxes and what follows from them, for the launcher's rules.
+    bool IsOn(const FeatureSwitch& feature) const override;
+    void SetOn(const FeatureSwitch& feature, bool on) override;
+    std::wstring StoredValue(const FeatureSwitch& feature) const override;
+    void Store(const FeatureSwitch& feature, const wchar_t* value) override;
+    void ReportFeature(int feature) override;
+    bool GameRunning() const override;
+    bool TellGameRunning() override;
+    void PutGameHookInPlace() override;
 
     std::wstring m_userName;
     bool m_existingConfiguration = false;
@@ -103,4 +95,8 @@ class CMarrowUIFrameWnd : public CWindowWnd, public INotifyUI {
     MessageHook m_messageHook;
     std::wstring m_selectedServerAddress;
     NOTIFYICONDATAW m_trayIcon = {};
+    GameLauncher m_launcher{*this};
+    // Expires with the object. A handler that runs a nested loop (a message box, a chooser) checks
+    // it afterwards: the player may have closed the window meanwhile, and the object with it.
+    std::shared_ptr<char> m_life = std::make_shared<char>();
 };
