@@ -16,6 +16,26 @@ void PressWith(HWND window, const UiControlInfo& control)
     PostMessageW(window, WM_LBUTTONUP, 0, at);
 }
 
+// Wine's heap fills the blocks the companion frees and checks their tails, so that a use of a
+// deleted window object ends the program instead of reading stale memory unnoticed.
+class CheckedHeapOfTheCompanion {
+  public:
+    CheckedHeapOfTheCompanion()
+    {
+        constexpr DWORD kTailCheck = 0x10, kFreeCheck = 0x20; // FLG_HEAP_ENABLE_*_CHECK
+        const DWORD flags = kTailCheck | kFreeCheck;
+        m_set = RegSetKeyValueW(HKEY_LOCAL_MACHINE, kOptions, L"GlobalFlag", REG_DWORD, &flags,
+                                sizeof flags) == ERROR_SUCCESS;
+    }
+    ~CheckedHeapOfTheCompanion() { RegDeleteTreeW(HKEY_LOCAL_MACHINE, kOptions); }
+    bool Set() const { return m_set; }
+
+  private:
+    static constexpr const wchar_t* kOptions =
+        L"Software\\Microsoft\\Windows NT\\CurrentVersion\\Image File Execution Options\\Orvane.exe";
+    bool m_set = false;
+};
+
 } // namespace
 
 class CompanionLauncherTest : public CompanionTest {
@@ -23,6 +43,7 @@ class CompanionLauncherTest : public CompanionTest {
     void SetUp() override
     {
         CompanionTest::SetUp();
+        ASSERT_TRUE(checkedHeap.Set());
         ASSERT_TRUE(game.Ready());
         ASSERT_TRUE(game.Running().empty()) << "a game double from elsewhere is running";
         ASSERT_TRUE(machine.Remove());
@@ -38,6 +59,7 @@ class CompanionLauncherTest : public CompanionTest {
         return chooser;
     }
 
+    CheckedHeapOfTheCompanion checkedHeap;
     RegisteredGameCommand machine{RegisteredGameCommand::Scope::Machine};
     RegisteredGameCommand user{RegisteredGameCommand::Scope::User};
     GameDouble game;
