@@ -32,7 +32,8 @@ class CheckedHeapOfTheCompanion {
 
   private:
     static constexpr const wchar_t* kOptions =
-        L"Software\\Microsoft\\Windows NT\\CurrentVersion\\Image File Execution Options\\Orvane.exe";
+        L"Software\\Microsoft\\Windows NT\\CurrentVersion\\Image File Execution "
+        L"Options\\Orvane.exe";
     bool m_set = false;
 };
 
@@ -135,9 +136,9 @@ TEST_F(CompanionLauncherTest, TheMachinesRegistrationIsFollowedOverAPerUserOne)
     std::vector<std::wstring> running;
     ASSERT_TRUE(WaitUntil([&] { return (running = game.Running()).size() == 1; }, 20000))
         << "the game did not start";
-    EXPECT_EQ(CompareStringOrdinal(running[0].c_str(), -1, (folder + L"\\Gw2.exe").c_str(), -1,
-                                   TRUE),
-              CSTR_EQUAL)
+    EXPECT_EQ(
+        CompareStringOrdinal(running[0].c_str(), -1, (folder + L"\\Gw2.exe").c_str(), -1, TRUE),
+        CSTR_EQUAL)
         << testing::PrintToString(running[0]);
     EXPECT_FALSE(ShowsABox(orvane.Id()));
     ASSERT_TRUE(game.EndGame());
