@@ -6,9 +6,7 @@
 // content changes size.
 
 #include "CVerticalLayoutUI.h"
-
-// WM_APP + 1, sent to the window that hosts the layout.
-constexpr UINT kLayoutScrolledMessage = 0x8001;
+#include "MainWindowMessages.h"
 
 class CCustomVerticalLayoutUI : public CVerticalLayoutUI {
   public:

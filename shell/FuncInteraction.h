@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IPCToolClassNamePipe.h"
+#include "MainWindowMessages.h"
 #include "PipeWire.h"
 #include "UniqueHandle.h"
 
@@ -14,9 +15,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-
-// Posted to the main window when a game started (or found running) by LaunchGame has ended.
-constexpr UINT kGameEndedMessage = 0xA553;
 
 // Links the user interface with the game side: owns the "QuillCtrl" pipe server and the worker that
 // drains it once a second, and watches a game started by the companion.

@@ -6,7 +6,7 @@
 // the companion itself runs from.
 class Function {
   public:
-    // Reads the game folder from "Gw2China\shell\open\command" under HKEY_CLASSES_ROOT.
+    // Reads the game folder from the machine's registration of the game's open command.
     Function();
     virtual ~Function() = default;
 
@@ -30,6 +30,7 @@ bool FolderHoldsGame(const std::wstring& folder);
 // The process's game-path service: created before the entry point runs, deleted at shutdown.
 extern Function* theGamePath;
 
-// The default value of the game's registered open command; empty when the key or value is missing,
-// is not text, or is longer than 127 characters.
+// The default value of "Gw2China\shell\open\command" under HKEY_LOCAL_MACHINE\Software\Classes
+// (a per-user entry is never read); empty when the key or value is missing, is not text, or is
+// longer than 127 characters.
 std::wstring ReadRegisteredGameCommand();

@@ -249,16 +249,12 @@ void CMarrowUIFrameWnd::OnClick(TNotifyUI& msg)
             BringWindowToTop(m_signInWindow);
         else if (m_signedIn)
             SignOut();
-    } else if (name == L"UIDPS") {
-        OnOverlaySwitch(sender);
     } else if (name == L"恢复默认") {
         ClearFeatureSwitches();
     } else if (name == L"btnStartGame") {
         StartGame();
     } else {
-        for (const FeatureSwitch& feature : kFeatureSwitches)
-            if (name == feature.name && feature.id != kOverlaySwitchId)
-                OnFeatureSwitch(sender, feature);
+        m_launcher.OnClick(name);
     }
 }
 

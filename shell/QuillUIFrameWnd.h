@@ -3,13 +3,15 @@
 // The companion's main window and its hub: the skinned window of "skin.xml" with the news page,
 // the feature switches, the start-game button and the tray icon. It owns the long-lived services
 // (usage reporter, interaction service, local user configuration), opens every other window and
-// answers the custom messages below. It deletes itself once its window is gone.
+// answers the messages of MainWindowMessages.h. It deletes itself once its window is gone.
 
 #include "CButtonUI.h"
 #include "CPaintManagerUI.h"
 #include "CWebBrowserUI.h"
 #include "CWindowWnd.h"
+#include "GameLauncher.h"
 #include "GameLibraries.h"
+#include "MainWindowMessages.h"
 
 #include <shellapi.h>
 
@@ -22,41 +24,7 @@ class CFuncInteraction;
 class LatencyMeasurer;
 class LocalUserInfo;
 
-// Messages the main window answers (posted by its own menus and buttons, by the game watch and by
-// components outside the program).
-enum MainWindowMessage : UINT {
-    kTrayIconMessage = 0x401,       // lParam: the mouse message
-    kStartGameMessage = 0x402,
-    kOpenProductSiteMessage = 0x403,
-    kOpenFeedbackMessage = 0x404,
-    kSyncFailedMessage = 0x405,
-    kOpenGameSiteMessage = 0x407,
-    kOpenForumMessage = 0x409,
-    kChooseGamePathMessage = 0x40A,
-    kOpenAboutMessage = 0x40B,
-    kOpenScreenshotsMessage = 0x40C,
-    kOpenPingMessage = 0x40E,
-    kOpenPortalHomeMessage = 0x40F,
-};
-
-// The feature switches of the main window: wrapper id, control, settings section (key "isCheck")
-// and the usage feature reported when the player switches it on.
-struct FeatureSwitch {
-    std::uint32_t id;
-    const wchar_t* name;
-    const wchar_t* section;
-    int feature;
-};
-inline constexpr std::uint32_t kOverlaySwitchId = 19;
-inline constexpr FeatureSwitch kFeatureSwitches[] = {
-    {19, L"UIDPS", L"IsCheckDPS", 232},
-    {20, L"UICheckGuoti", L"IsCheckGuoti", 230},
-    {21, L"UICheckShiju", L"IsCheckShiju", 233},
-    {22, L"UICheckQiuku", L"IsCheckQiuku", 234},
-    {23, L"UICheckRuyao", L"IsCheckRuyao", 238},
-};
-
-class CMarrowUIFrameWnd : public CWindowWnd, public INotifyUI {
+class CMarrowUIFrameWnd : public CWindowWnd, public INotifyUI, private LauncherHost {
   public:
     CMarrowUIFrameWnd();
     ~CMarrowUIFrameWnd() override;
@@ -94,11 +62,19 @@ class CMarrowUIFrameWnd : public CWindowWnd, public INotifyUI {
 
     // The game launcher's side of the window.
     void StartGame();
-    void OnFeatureSwitch(CControlUI* sender, const FeatureSwitch& feature);
-    void OnOverlaySwitch(CControlUI* sender);
-    void ClearFeatureSwitches();
+    void ClearFeatureSwitches() { m_launcher.ClearSwitches(); }
     void RestoreFeatureSwitches();
     void ChooseGamePath();
+
+    // The switches' boxes and what follows from them, for the launcher's rules.
+    bool IsOn(const FeatureSwitch& feature) const override;
+    void SetOn(const FeatureSwitch& feature, bool on) override;
+    std::wstring StoredValue(const FeatureSwitch& feature) const override;
+    void Store(const FeatureSwitch& feature, const wchar_t* value) override;
+    void ReportFeature(int feature) override;
+    bool GameRunning() const override;
+    bool TellGameRunning() override;
+    void PutGameHookInPlace() override;
 
     std::wstring m_userName;
     bool m_existingConfiguration = false;
@@ -119,4 +95,8 @@ class CMarrowUIFrameWnd : public CWindowWnd, public INotifyUI {
     MessageHook m_messageHook;
     std::wstring m_selectedServerAddress;
     NOTIFYICONDATAW m_trayIcon = {};
+    GameLauncher m_launcher{*this};
+    // Expires with the object. A handler that runs a nested loop (a message box, a chooser) checks
+    // it afterwards: the player may have closed the window meanwhile, and the object with it.
+    std::shared_ptr<char> m_life = std::make_shared<char>();
 };

@@ -1,11 +1,10 @@
 // The main window's side of the game launcher: the start-game action, the game-path chooser and
-// the feature switches with their settings.
+// the check boxes behind the launcher's switch rules.
 
 #include "QuillUIFrameWnd.h"
 
 #include "CCheckBoxUI.h"
 #include "CFindPathWnd.h"
-#include "CheckValue.h"
 #include "DataCollector.h"
 #include "FuncInteraction.h"
 #include "Function.h"
@@ -20,9 +19,9 @@ namespace {
 constexpr std::size_t kMaxGameFolder = 259;
 const wchar_t kGameFile[] = L"\\Gw2.exe";
 
-CCheckBoxUI* SwitchControl(CPaintManagerUI& manager, const wchar_t* name)
+CCheckBoxUI* SwitchControl(const CPaintManagerUI& manager, const FeatureSwitch& feature)
 {
-    CControlUI* control = manager.FindControl(name);
+    CControlUI* control = manager.FindControl(feature.name);
     return control ? static_cast<CCheckBoxUI*>(control->GetInterface(L"CheckBox")) : nullptr;
 }
 
@@ -33,8 +32,13 @@ void CMarrowUIFrameWnd::StartGame()
     std::wstring folder = ReadSetting(L"path", kSettingsFile, L"gamepath");
     if (!FolderHoldsGame(folder)) {
         folder = theGamePath->GetGamePath();
-        if (!FolderHoldsGame(folder) && !IsGamePathConfirmed() && !EnsureGamePath(*theGamePath))
-            return;
+        if (!FolderHoldsGame(folder) && !IsGamePathConfirmed()) {
+            // The chooser has no owner: the player may close this window while it asks.
+            const std::weak_ptr<char> life = m_life;
+            const int found = EnsureGamePath(*theGamePath);
+            if (life.expired() || !found)
+                return;
+        }
         folder = theGamePath->GetGamePath();
         WriteSetting(folder, kSettingsFile, L"gamepath", L"path");
     }
@@ -52,70 +56,67 @@ void CMarrowUIFrameWnd::StartGame()
 
     // The game-side library takes the switches whether or not this start worked: the game may
     // already be running.
-    auto state = [this](const wchar_t* name) {
-        CCheckBoxUI* box = SwitchControl(m_PaintManager, name);
-        return box && box->GetCheck() ? 1 : 0;
-    };
-    HandSwitchesToGameData(programFolder, {state(L"UICheckGuoti"), state(L"UICheckShiju"),
-                                           state(L"UICheckQiuku"), state(L"UICheckRuyao")});
+    HandSwitchesToGameData(programFolder, m_launcher.GameValues());
 }
 
 void CMarrowUIFrameWnd::ChooseGamePath()
 {
     // Only the folder matters here; the chooser has already stored it in the game-path service.
+    // It is owned by this window, so it goes before the window does.
     CFindPathWnd::Run(*theGamePath, m_hWnd);
-}
-
-// The kit flips a check box after its click handlers have run: the handlers see the state from
-// before the click, and one that must keep the state sets the opposite for the flip to undo.
-void CMarrowUIFrameWnd::OnFeatureSwitch(CControlUI* sender, const FeatureSwitch& feature)
-{
-    auto* box = static_cast<CCheckBoxUI*>(sender->GetInterface(L"CheckBox"));
-    if (!box)
-        return;
-    if (FindGameProcess(theGamePath->GetGamePath() + kGameFile)) {
-        ShowMessageBox(L"Tavrin提示", L"\n    游戏运行中，无法启用或关闭此功能", 5);
-        box->SetCheck(!box->GetCheck(), false);
-        return;
-    }
-    if (box->GetCheck()) {
-        WriteSetting(L"0", kSettingsFile, feature.section, L"isCheck");
-    } else {
-        WriteSetting(L"1", kSettingsFile, feature.section, L"isCheck");
-        if (m_dataCollector)
-            m_dataCollector->AddFeature(feature.feature);
-    }
-}
-
-void CMarrowUIFrameWnd::OnOverlaySwitch(CControlUI* sender)
-{
-    // The event overlay comes with its own window. Until then a switch that is on (restored from
-    // the settings) goes off as usual, and one that is off stays off, as after a closed overlay.
-    auto* box = static_cast<CCheckBoxUI*>(sender->GetInterface(L"CheckBox"));
-    if (box && !box->GetCheck())
-        box->SetCheck(true, false);
-}
-
-void CMarrowUIFrameWnd::ClearFeatureSwitches()
-{
-    for (const FeatureSwitch& feature : kFeatureSwitches)
-        if (CCheckBoxUI* box = SwitchControl(m_PaintManager, feature.name))
-            box->SetCheck(false, false);
 }
 
 void CMarrowUIFrameWnd::RestoreFeatureSwitches()
 {
-    for (const FeatureSwitch& feature : kFeatureSwitches)
-        if (CCheckBoxUI* box = SwitchControl(m_PaintManager, feature.name))
-            box->SetCheck(IsCheckValueOn(ReadCheckValue(feature.section, L"ResInfo.ini")),
-                          false);
-
-    // A stored overlay switch puts the game-side hook in place; the overlay itself stays closed.
-    if (CCheckBoxUI* overlay = SwitchControl(m_PaintManager, L"UIDPS"); overlay && overlay->GetCheck())
-        m_messageHook = InstallMessageHook(ProgramFolder());
-
+    m_launcher.RestoreSwitches();
     m_selectedServerAddress =
         theServerList.AddressOf(ReadSetting(L"lastServer", kSettingsFile, L"PingSet"));
     if (ReadSetting(L"xuanfuTurn", kSettingsFile, L"PingSet") == L"1")
         PostMessageW(kOpenPingMessage);
+}
+
+bool CMarrowUIFrameWnd::IsOn(const FeatureSwitch& feature) const
+{
+    CCheckBoxUI* box = SwitchControl(m_PaintManager, feature);
+    return box && box->GetCheck();
+}
+
+void CMarrowUIFrameWnd::SetOn(const FeatureSwitch& feature, bool on)
+{
+    if (CCheckBoxUI* box = SwitchControl(m_PaintManager, feature))
+        box->SetCheck(on, false);
+}
+
+std::wstring CMarrowUIFrameWnd::StoredValue(const FeatureSwitch& feature) const
+{
+    return ReadCheckValue(feature.section, L"ResInfo.ini");
+}
+
+void CMarrowUIFrameWnd::Store(const FeatureSwitch& feature, const wchar_t* value)
+{
+    WriteSetting(value, kSettingsFile, feature.section, L"isCheck");
+}
+
+void CMarrowUIFrameWnd::ReportFeature(int feature)
+{
+    if (m_dataCollector)
+        m_dataCollector->AddFeature(feature);
+}
+
+bool CMarrowUIFrameWnd::GameRunning() const
+{
+    return FindGameProcess(theGamePath->GetGamePath() + kGameFile) != 0;
+}
+
+bool CMarrowUIFrameWnd::TellGameRunning()
+{
+    // The box has no owner and runs its own loop, in which the tray menu can close this window.
+    const std::weak_ptr<char> life = m_life;
+    ShowMessageBox(L"Tavrin提示", L"\n    游戏运行中，无法启用或关闭此功能", 5);
+    return !life.expired();
+}
+
+void CMarrowUIFrameWnd::PutGameHookInPlace()
+{
+    m_messageHook = InstallMessageHook(ProgramFolder());
 }

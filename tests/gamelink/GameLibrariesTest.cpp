@@ -81,18 +81,15 @@ TEST(GameLibraries, AMissingLibraryOrExportIsSilentlySkipped)
 
 TEST(GameLibraries, SetValueReceivesTheFourSwitchesInOrder)
 {
-    const FeatureSwitches cases[] = {
+    const std::array<int, 4> cases[] = {
         {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}, {0, 0, 0, 0}, {1, 1, 0, 1},
     };
-    for (const FeatureSwitches& switches : cases)
-        EXPECT_TRUE(HandSwitchesToGameData(DoublesFolder(), switches));
+    for (const std::array<int, 4>& values : cases)
+        EXPECT_TRUE(HandSwitchesToGameData(DoublesFolder(), values));
     const std::vector<std::array<int, 4>> calls = RecordedSetValueCalls();
     ASSERT_EQ(calls.size(), std::size(cases));
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-        const std::array<int, 4> expected = {cases[i].guoti, cases[i].shiju, cases[i].qiuku,
-                                             cases[i].ruyao};
-        EXPECT_EQ(calls[i], expected) << "call " << i;
-    }
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(calls[i], cases[i]) << "call " << i;
 }
 
 TEST(GameLibraries, TheHookProcedureSeesWindowsBeingCreated)

@@ -140,6 +140,47 @@ TEST(GamePath, FunctionReadsTheFolderFromTheRegisteredCommand)
     EXPECT_EQ(Function().GetProgramFolder(), TestProgramFolder());
 }
 
+// This process's HKEY_CLASSES_ROOT shows the player's own classes, as Windows' merged view does
+// for a key written there (Wine's view holds only the machine's).
+class PerUserClassesView {
+  public:
+    PerUserClassesView()
+    {
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Classes", 0, KEY_READ, &m_classes) ==
+            ERROR_SUCCESS)
+            m_active = RegOverridePredefKey(HKEY_CLASSES_ROOT, m_classes) == ERROR_SUCCESS;
+    }
+    ~PerUserClassesView()
+    {
+        if (m_active)
+            RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
+        if (m_classes)
+            RegCloseKey(m_classes);
+    }
+    bool Active() const { return m_active; }
+
+  private:
+    HKEY m_classes = nullptr;
+    bool m_active = false;
+};
+
+TEST(GamePath, OnlyTheMachinesRegistrationIsFollowed)
+{
+    RegisteredGameCommand machine(RegisteredGameCommand::Scope::Machine);
+    RegisteredGameCommand user(RegisteredGameCommand::Scope::User);
+    // Any program of the player's can write a per-user entry; the companion runs elevated.
+    ASSERT_TRUE(machine.Remove());
+    ASSERT_TRUE(user.RegisterFolder(L"C:\\users\\Public\\planted"));
+    PerUserClassesView merged;
+    ASSERT_TRUE(merged.Active());
+    EXPECT_EQ(ReadRegisteredGameCommand(), L"");
+    EXPECT_EQ(Function().GetGamePath(), L"");
+
+    // The installer's entry is followed, even with a per-user one over it.
+    ASSERT_TRUE(machine.RegisterFolder(L"D:\\Games\\Gw2"));
+    EXPECT_EQ(Function().GetGamePath(), L"D:\\Games\\Gw2");
+}
+
 TEST(GamePath, IsValidOnlyWhenTheFolderHoldsTheGameExecutableFile)
 {
     TempFolder withGame, withoutGame, withFolderNamedLikeTheGame;

@@ -1,7 +1,9 @@
 #pragma once
 
-// The game's registered open command under HKEY_CLASSES_ROOT ("Gw2China\shell\open\command",
-// where its installer leaves it), set for a test and put back as it was when the guard goes.
+// The game's registered open command ("Gw2China\shell\open\command"), set for a test and put back
+// as it was when the guard goes. The machine's entry is where the game's installer leaves it; a
+// per-user entry is what any program of the player's can write, and the merged classes view
+// (HKEY_CLASSES_ROOT) shows it over the machine's.
 
 #include <windows.h>
 
@@ -10,7 +12,9 @@
 
 class RegisteredGameCommand {
   public:
-    RegisteredGameCommand();
+    enum class Scope { Machine, User };
+
+    explicit RegisteredGameCommand(Scope scope = Scope::Machine);
     ~RegisteredGameCommand();
     RegisteredGameCommand(const RegisteredGameCommand&) = delete;
     RegisteredGameCommand& operator=(const RegisteredGameCommand&) = delete;
@@ -22,6 +26,9 @@ class RegisteredGameCommand {
     bool Remove();
 
   private:
+    std::optional<std::wstring> ReadCommand() const;
+
+    HKEY m_root;
     bool m_rootExisted = false;
     std::optional<std::wstring> m_previous;
 };
