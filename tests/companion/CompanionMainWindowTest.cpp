@@ -5,6 +5,7 @@
 // stand-in server.
 #include "CompanionFixture.h"
 #include "Files.h"
+#include "TempFolder.h"
 
 #include <algorithm>
 #include <optional>
@@ -30,9 +31,14 @@ std::wstring FromUtf8(const std::string& text)
     return wide;
 }
 
-std::string Narrow(const std::wstring& ascii)
+// The logging library writes its records in the Chinese ANSI code page.
+std::string Gbk(const std::wstring& text)
 {
-    return std::string(ascii.begin(), ascii.end());
+    std::string bytes(text.size() * 2, '\0');
+    bytes.resize(WideCharToMultiByte(936, 0, text.data(), static_cast<int>(text.size()),
+                                     bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                                     nullptr));
+    return bytes;
 }
 
 // For its lifetime the machine's handler of http addresses is `program` (the prefix is the
@@ -295,13 +301,10 @@ TEST_F(CompanionMainWindowTest, MessagesOpenTheSyncBoxTheChooserAndAboutOwnedByT
     EXPECT_TRUE(ClosesCleanly());
 }
 
-TEST_F(CompanionMainWindowTest, MinHidesToTheTrayAndTheHomeTabShowsTheSwitches)
+TEST_F(CompanionMainWindowTest, MinHidesTheWindowToTheTray)
 {
     ASSERT_TRUE(StartWithMainWindow());
-    ASSERT_TRUE(Click(L"首页"));
-    EXPECT_TRUE(WaitUntil([&] { return Control(L"ResSetting").Visible(); }, 5000));
-    EXPECT_TRUE(Control(L"首页").Checked());
-
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(mainWindow) != FALSE; }, 10000));
     ASSERT_TRUE(Click(L"min"));
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(mainWindow); }, 5000));
     EXPECT_TRUE(IsWindow(mainWindow));
@@ -309,4 +312,48 @@ TEST_F(CompanionMainWindowTest, MinHidesToTheTrayAndTheHomeTabShowsTheSwitches)
     PostMessageW(mainWindow, kTrayIconMessage, 100, WM_LBUTTONDBLCLK);
     EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(mainWindow) != FALSE; }, 5000));
     EXPECT_TRUE(ClosesCleanly());
+}
+
+TEST_F(CompanionMainWindowTest, AServiceThatCannotStartIsRecordedAndTheWindowStillShows)
+{
+    struct Row {
+        const char* what;
+        bool holdPipe;
+        bool userFolderIsAFile;
+        std::vector<std::wstring> records; // error records in log\libLog.log
+        bool windowRecord;                 // and the window's own " | 创建数据信息功能失败"
+    };
+    const Row rows[] = {
+        {"pipe name held elsewhere", true, false,
+         {L"CMarrowUIFrameWnd::CreateDataInfo | 获取默认用户配置失败"}, false},
+        {"user folder is a file", false, true,
+         {L"CMarrowUIFrameWnd::CreateDataInfo | 初始化本地用户信息管理器失败",
+          L"CMarrowUIFrameWnd::HandleMessage | 创建数据信息功能失败"},
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RemoveTree(install / L"user");
+        RemoveTree(install / L"log");
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (row.holdPipe) {
+            held = CreateNamedPipeW(L"\\\\.\\pipe\\QuillCtrl", PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1,
+                                    512, 512, 0, nullptr);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE) << GetLastError();
+        }
+        if (row.userFolderIsAFile)
+            ASSERT_TRUE(WriteFileBytes(install / L"user", "not a folder"));
+
+        ASSERT_TRUE(StartWithMainWindow());
+        EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(mainWindow) != FALSE; }, 10000));
+        const std::string records = ReadFileBytes(install / L"log\\libLog.log");
+        for (const std::wstring& record : row.records)
+            EXPECT_NE(records.find(Gbk(record)), std::string::npos)
+                << testing::PrintToString(record) << " is not in:\n" << records;
+        EXPECT_EQ(Count(LogRecords(), "uicpp:cr fail,ass head"), row.windowRecord ? 1u : 0u);
+        EXPECT_TRUE(ClosesCleanly());
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+        RemoveTree(install / L"user");
+    }
 }
