@@ -47,12 +47,15 @@ TEST(CrashReportFolder, LiesBelowTheUserDataOrElseBelowTheCurrentDrivesRoot)
     struct {
         std::wstring userData, expected;
     } const rows[] = {
-        {L"C:\users\p\AppData\Roaming", L"C:\users\p\AppData\Roaming\30418\OrvaneUIPro\CrashRpt"},
-        {L"C:\users\p\AppData\Roaming\", L"C:\users\p\AppData\Roaming\30418\OrvaneUIPro\CrashRpt"},
-        {L"", driveRoot + L"30418\OrvaneUIPro\CrashRpt"},
+        {L"C:\\users\\p\\AppData\\Roaming",
+         L"C:\\users\\p\\AppData\\Roaming\\30418\\OrvaneUIPro\\CrashRpt"},
+        {L"C:\\users\\p\\AppData\\Roaming\\",
+         L"C:\\users\\p\\AppData\\Roaming\\30418\\OrvaneUIPro\\CrashRpt"},
+        {L"", driveRoot + L"30418\\OrvaneUIPro\\CrashRpt"},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(CrashReportFolder(row.userData), row.expected) << testing::PrintToString(row.userData);
+        EXPECT_EQ(CrashReportFolder(row.userData), row.expected)
+            << testing::PrintToString(row.userData);
     SetCurrentDirectoryW(earlier);
 }
 
@@ -60,12 +63,12 @@ TEST(CrashReportFolder, IsMadeWithEveryMissingLevelAndStopsAtAFileInTheWay)
 {
     TempFolder data;
     EXPECT_TRUE(CreateCrashReportFolder(data.Path()));
-    EXPECT_TRUE(FolderExists(data / L"30418\OrvaneUIPro\CrashRpt"));
+    EXPECT_TRUE(FolderExists(data / L"30418\\OrvaneUIPro\\CrashRpt"));
     // Again: the existing levels are accepted.
     EXPECT_TRUE(CreateCrashReportFolder(data.Path()));
 
     TempFolder blocked;
     ASSERT_TRUE(WriteFileBytes(blocked / L"30418", "not a folder"));
     EXPECT_FALSE(CreateCrashReportFolder(blocked.Path()));
-    EXPECT_FALSE(FolderExists(blocked / L"30418\OrvaneUIPro"));
+    EXPECT_FALSE(FolderExists(blocked / L"30418\\OrvaneUIPro"));
 }
