@@ -24,8 +24,8 @@ BOOL CALLBACK FindWindowOf(HWND window, LPARAM context)
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
     wchar_t name[128] = {};
-    if (owner == search->process && IsWindowVisible(window) &&
-        GetClassNameW(window, name, 128) && wcscmp(name, search->className) == 0) {
+    if (owner == search->process && IsWindowVisible(window) && GetClassNameW(window, name, 128) &&
+        wcscmp(name, search->className) == 0) {
         search->found = window;
         return FALSE;
     }

@@ -20,8 +20,8 @@ void Record(const std::wstring& url)
     bytes.resize(WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()),
                                      bytes.data(), static_cast<int>(bytes.size()), nullptr,
                                      nullptr));
-    HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return;
     DWORD written = 0;
@@ -47,8 +47,8 @@ void Fetch(const std::wstring& url)
     const std::wstring name = host;
     if (name != L"127.0.0.1" && name != L"localhost")
         return;
-    HINTERNET session = WinHttpOpen(L"BrowserDouble", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr,
-                                    nullptr, 0);
+    HINTERNET session =
+        WinHttpOpen(L"BrowserDouble", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0);
     if (!session)
         return;
     HINTERNET connection = WinHttpConnect(session, host, parts.nPort, 0);

@@ -49,8 +49,8 @@ class DefaultBrowser {
     {
         HKEY key = nullptr;
         if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kHttpCommandKey, 0, nullptr, 0,
-                            KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key, nullptr) !=
-            ERROR_SUCCESS)
+                            KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key,
+                            nullptr) != ERROR_SUCCESS)
             return;
         wchar_t earlier[2048] = {};
         DWORD size = sizeof earlier;
@@ -58,10 +58,9 @@ class DefaultBrowser {
                              &size) == ERROR_SUCCESS)
             m_earlier = earlier;
         const std::wstring command = L"\"" + program + L"\" \"%1\"";
-        m_set = RegSetValueExW(key, nullptr, 0, REG_SZ,
-                               reinterpret_cast<const BYTE*>(command.c_str()),
-                               static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) ==
-                ERROR_SUCCESS;
+        m_set = RegSetValueExW(
+                    key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                    static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
         RegCloseKey(key);
     }
     ~DefaultBrowser()
@@ -71,7 +70,8 @@ class DefaultBrowser {
                           ERROR_SUCCESS)
             return;
         if (m_earlier)
-            RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(m_earlier->c_str()),
+            RegSetValueExW(key, nullptr, 0, REG_SZ,
+                           reinterpret_cast<const BYTE*>(m_earlier->c_str()),
                            static_cast<DWORD>((m_earlier->size() + 1) * sizeof(wchar_t)));
         else
             RegDeleteValueW(key, nullptr);
@@ -96,8 +96,9 @@ class CompanionMainWindowTest : public CompanionTest {
         CompanionTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(CopyFileW((TestProgramFolder() + L"\\companion-doubles\\BrowserDouble.exe").c_str(),
-                              (install / L"BrowserDouble.exe").c_str(), FALSE));
+        ASSERT_TRUE(
+            CopyFileW((TestProgramFolder() + L"\\companion-doubles\\BrowserDouble.exe").c_str(),
+                      (install / L"BrowserDouble.exe").c_str(), FALSE));
         browser.emplace(install / L"BrowserDouble.exe");
         ASSERT_TRUE(browser->IsSet());
     }
@@ -183,8 +184,8 @@ TEST_F(CompanionMainWindowTest, WithoutItsSkinTheWindowHasASystemFrameWhoseClose
 TEST_F(CompanionMainWindowTest, APipeNameHeldElsewhereLeavesTheSwitchesAndTheRestRunning)
 {
     // Another process serves the name first, with room for no second instance.
-    HANDLE held = CreateNamedPipeW(L"\\\\.\\pipe\\QuillCtrl", PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE,
-                                   1, 512, 512, 0, nullptr);
+    HANDLE held = CreateNamedPipeW(L"\\\\.\\pipe\\QuillCtrl", PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1,
+                                   512, 512, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE) << GetLastError();
     ASSERT_TRUE(WriteSetting(L"IsCheckGuoti", L"isCheck", L"1"));
     ASSERT_TRUE(WriteSetting(L"IsCheckShiju", L"isCheck", L"1"));
@@ -195,9 +196,9 @@ TEST_F(CompanionMainWindowTest, APipeNameHeldElsewhereLeavesTheSwitchesAndTheRes
     EXPECT_TRUE(WaitForChecked(L"UICheckGuoti", true));
     EXPECT_TRUE(WaitForChecked(L"UICheckShiju", true));
     EXPECT_TRUE(WaitForChecked(L"UICheckQiuku", false));
-    EXPECT_TRUE(InOrder(LogRecords(), {"crdainfo:pipe begin", "crdainfo:pipe fail",
-                                       "crdainfo:pipe end", "crdainfo:usinfo begin",
-                                       "uicpp:cr datinfo over and notice begin"}));
+    EXPECT_TRUE(
+        InOrder(LogRecords(), {"crdainfo:pipe begin", "crdainfo:pipe fail", "crdainfo:pipe end",
+                               "crdainfo:usinfo begin", "uicpp:cr datinfo over and notice begin"}));
     EXPECT_EQ(Count(LogRecords(), "uicpp:cr fail,ass head"), 0u);
     EXPECT_TRUE(ClosesCleanly());
     CloseHandle(held);
@@ -321,12 +322,17 @@ TEST_F(CompanionMainWindowTest, AServiceThatCannotStartIsRecordedAndTheWindowSti
         bool holdPipe;
         bool userFolderIsAFile;
         std::vector<std::wstring> records; // error records in log\libLog.log
-        bool windowRecord;                 // and the window's own " | 创建数据信息功能失败"
+        bool windowRecord; // and the window's own " | 创建数据信息功能失败"
     };
     const Row rows[] = {
-        {"pipe name held elsewhere", true, false,
-         {L"CMarrowUIFrameWnd::CreateDataInfo | 获取默认用户配置失败"}, false},
-        {"user folder is a file", false, true,
+        {"pipe name held elsewhere",
+         true,
+         false,
+         {L"CMarrowUIFrameWnd::CreateDataInfo | 获取默认用户配置失败"},
+         false},
+        {"user folder is a file",
+         false,
+         true,
          {L"CMarrowUIFrameWnd::CreateDataInfo | 初始化本地用户信息管理器失败",
           L"CMarrowUIFrameWnd::HandleMessage | 创建数据信息功能失败"},
          true},
@@ -337,8 +343,8 @@ TEST_F(CompanionMainWindowTest, AServiceThatCannotStartIsRecordedAndTheWindowSti
         RemoveTree(install / L"log");
         HANDLE held = INVALID_HANDLE_VALUE;
         if (row.holdPipe) {
-            held = CreateNamedPipeW(L"\\\\.\\pipe\\QuillCtrl", PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1,
-                                    512, 512, 0, nullptr);
+            held = CreateNamedPipeW(L"\\\\.\\pipe\\QuillCtrl", PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE,
+                                    1, 512, 512, 0, nullptr);
             ASSERT_NE(held, INVALID_HANDLE_VALUE) << GetLastError();
         }
         if (row.userFolderIsAFile)
@@ -349,7 +355,8 @@ TEST_F(CompanionMainWindowTest, AServiceThatCannotStartIsRecordedAndTheWindowSti
         const std::string records = ReadFileBytes(install / L"log\\libLog.log");
         for (const std::wstring& record : row.records)
             EXPECT_NE(records.find(Gbk(record)), std::string::npos)
-                << testing::PrintToString(record) << " is not in:\n" << records;
+                << testing::PrintToString(record) << " is not in:\n"
+                << records;
         EXPECT_EQ(Count(LogRecords(), "uicpp:cr fail,ass head"), row.windowRecord ? 1u : 0u);
         EXPECT_TRUE(ClosesCleanly());
         if (held != INVALID_HANDLE_VALUE)
