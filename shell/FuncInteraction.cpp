@@ -54,6 +54,11 @@ int CFuncInteraction::Start()
         return 0;
     if (!m_pipe) {
         auto pipe = std::make_unique<IPCToolClassNamePipe>(IPCToolClassNamePipe::RoleServer);
+        // A name another process serves already would take the game side's connections: no
+        // server then (an instance answers the wait, busy or not; none gives "not found").
+        const std::wstring fullName = pipewire::FullPipeName(m_pipeName);
+        if (WaitNamedPipeW(fullName.c_str(), 1) || GetLastError() != ERROR_FILE_NOT_FOUND)
+            return 0;
         if (!pipe->Create(m_pipeName, 0))
             return 0;
         m_pipe = std::move(pipe);

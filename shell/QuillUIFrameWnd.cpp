@@ -24,6 +24,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -67,6 +68,19 @@ const wchar_t kFeedbackPage[] = L"/feedback/pts/web/suggest.php?GameID=182";
 const wchar_t kForumPage[] = L"/forum-8844-1.html";
 const wchar_t kPortalHomePage[] = L"/?pos_ref=gw2TV";
 const wchar_t kNewsPage[] = L"/Tavrin/index.shtml";
+
+// The news page cannot be shown: the area shows the placeholder with its link to the game site
+// instead of a blank page.
+void ShowNewsPlaceholder(CPaintManagerUI& paintManager)
+{
+    CControlUI* placeholder = paintManager.FindControl(L"newsPlaceholder");
+    if (!placeholder)
+        return;
+    if (CControlUI* page = paintManager.FindControl(L"webBrowser"))
+        page->SetVisible(false);
+    placeholder->SetVisible(true);
+    Trace(L"uicpp:news page unavailable\n");
+}
 
 CButtonUI* AsButton(CControlUI* control)
 {
@@ -133,10 +147,16 @@ int CMarrowUIFrameWnd::CreateDataInfo()
     if (!m_interaction) {
         Trace(L"crdainfo:dacoll end\n");
         Trace(L"crdainfo:pipe begin\n");
-        auto interaction = std::make_unique<CFuncInteraction>();
-        if (!interaction->Start()) {
+        auto interaction = std::unique_ptr<CFuncInteraction>(new (std::nothrow) CFuncInteraction());
+        if (!interaction) {
             RecordError("CMarrowUIFrameWnd::CreateDataInfo", L" | 获取默认用户配置失败", __LINE__);
             return 0;
+        }
+        // Without its pipe server the companion still starts and watches the game; only the
+        // link to the game side is missing, which takes nothing else down with it.
+        if (!interaction->Start()) {
+            Trace(L"crdainfo:pipe fail\n");
+            RecordError("CMarrowUIFrameWnd::CreateDataInfo", L" | 获取默认用户配置失败", __LINE__);
         }
         m_interaction = std::move(interaction);
     }
@@ -215,6 +235,8 @@ void CMarrowUIFrameWnd::Notify(TNotifyUI& msg)
 {
     if (msg.sType == DUI_MSGTYPE_CLICK)
         OnClick(msg);
+    else if (msg.sType == DUI_MSGTYPE_PAGEUNAVAILABLE)
+        ShowNewsPlaceholder(m_PaintManager);
     OnMenuItem(msg.sType);
 }
 
@@ -235,6 +257,8 @@ void CMarrowUIFrameWnd::OnClick(TNotifyUI& msg)
         CloseOrMinimise();
     } else if (name == L"min") {
         MinimiseToTray();
+    } else if (name == L"newsSiteLink") {
+        OpenPage(theDeploySettings().gameSite, L"/");
     } else if (name == L"Btn418Logo") {
         PostMessageW(kOpenPortalHomeMessage);
     } else if (name == L"首页") {
@@ -451,16 +475,22 @@ LRESULT CMarrowUIFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
     case kGameEndedMessage:
         OnGameEnded();
         return 0;
+    // The skinned window draws its own frame; without its skin the system's frame stays, so that
+    // the window can still be moved and closed.
     case WM_NCHITTEST:
-        return OnNcHitTest(lParam);
+        if (m_PaintManager.GetRoot())
+            return OnNcHitTest(lParam);
+        break;
     case WM_NCACTIVATE:
-        if (!IsIconic(m_hWnd))
+        if (m_PaintManager.GetRoot() && !IsIconic(m_hWnd))
             return wParam == 0 ? TRUE : FALSE;
         break;
     case WM_NCCALCSIZE:
     case WM_NCPAINT:
     case WM_NCLBUTTONDBLCLK:
-        return 0;
+        if (m_PaintManager.GetRoot())
+            return 0;
+        break;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_MAXIMIZE)
             return 0;

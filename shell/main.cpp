@@ -2,6 +2,7 @@
 // main window, the message loop and an orderly shutdown.
 
 #include "CPaintManagerUI.h"
+#include "CrashReportFolder.h"
 #include "Function.h"
 #include "Handles.h"
 #include "Log.h"
@@ -46,23 +47,6 @@ class InstanceMutex {
 void Trace(const wchar_t* marker)
 {
     theLog->Write(LogInter, marker, true);
-}
-
-// Where crash reports would go; made ready even though nothing writes there yet.
-void CreateCrashReportFolder()
-{
-    const wchar_t suffix[] = L"\\30418\\OrvaneUIPro\\CrashRpt";
-    std::wstring base = UserDataFolder();
-    if (base.empty()) {
-        // The root of the current drive, as a relative path from "\" would give.
-        wchar_t root[MAX_PATH] = {};
-        if (GetFullPathNameW(L"\\", MAX_PATH, root, nullptr) == 0)
-            return;
-        base = root;
-        if (!base.empty() && base.back() == L'\\')
-            base.pop_back();
-    }
-    CreateFolderPath(base + suffix);
 }
 
 enum class VersionOutcome { Run, End };

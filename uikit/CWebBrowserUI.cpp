@@ -53,6 +53,13 @@ void SetCancel(const DISPPARAMS* params, UINT fromLast, bool cancel)
         *value->pboolVal = VARIANT_TRUE;
 }
 
+constexpr UINT kLoadTimer = 1;
+
+bool IsWatched(const std::wstring& url)
+{
+    return !url.empty() && _wcsnicmp(url.c_str(), L"about:", 6) != 0;
+}
+
 } // namespace
 
 // Receives the browser's DWebBrowserEvents2 and hands them to the control's event handler.
@@ -67,9 +74,12 @@ class CWebBrowserUI::Events final : public DispatchObject<IDispatch> {
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*,
                                      EXCEPINFO*, UINT*) override
     {
-        CWebBrowserEventHandler* handler = m_owner ? m_owner->m_pEventHandler : nullptr;
-        if (!handler)
+        // Without a handler of the window's own the defaults answer.
+        static CWebBrowserEventHandler defaults;
+        if (!m_owner)
             return S_OK;
+        CWebBrowserEventHandler* handler =
+            m_owner->m_pEventHandler ? m_owner->m_pEventHandler : &defaults;
         bool cancel = false;
         switch (id) {
         case DISPID_BEFORENAVIGATE2: // pDisp, URL, Flags, TargetFrameName, PostData, Headers,
@@ -82,11 +92,15 @@ class CWebBrowserUI::Events final : public DispatchObject<IDispatch> {
             break;
         case DISPID_DOCUMENTCOMPLETE: // pDisp, URL
             handler->DocumentComplete(m_owner, StringArgument(params, 0));
+            if (m_owner)
+                m_owner->PageArrived(StringArgument(params, 0));
             break;
         case DISPID_NAVIGATEERROR: // pDisp, URL, Frame, StatusCode, Cancel
             handler->NavigateError(m_owner, StringArgument(params, 3), LongArgument(params, 1),
                                    cancel);
             SetCancel(params, 0, cancel);
+            if (m_owner)
+                m_owner->PageFailed(StringArgument(params, 3));
             break;
         case DISPID_NEWWINDOW3: // ppDisp, Cancel, dwFlags, bstrUrlContext, bstrUrl
             handler->NewWindow3(m_owner, StringArgument(params, 0), cancel);
@@ -347,6 +361,7 @@ void CWebBrowserUI::DoInit()
             m_events->Release();
             m_events = nullptr;
         }
+        ReportUnavailable();
         return;
     }
     m_host = host;
@@ -364,6 +379,7 @@ void CWebBrowserUI::OnNativeWindowGone()
 void CWebBrowserUI::NavigateUrl(LPCTSTR lpszUrl)
 {
     m_sUrl = lpszUrl ? lpszUrl : L"";
+    WatchLoad();
     if (!IsBrowserActive() || m_sUrl.empty())
         return;
     BSTR url = SysAllocString(m_sUrl.c_str());
@@ -371,8 +387,64 @@ void CWebBrowserUI::NavigateUrl(LPCTSTR lpszUrl)
         return;
     VARIANT empty;
     VariantInit(&empty);
-    m_host->Browser()->Navigate(url, &empty, &empty, &empty, &empty);
+    const HRESULT navigated = m_host->Browser()->Navigate(url, &empty, &empty, &empty, &empty);
     SysFreeString(url);
+    if (FAILED(navigated))
+        PageFailed(m_sUrl);
+}
+
+void CWebBrowserUI::WatchLoad()
+{
+    m_watching = false;
+    if (m_pManager)
+        m_pManager->KillTimer(this, kLoadTimer);
+    if (!IsWatched(m_sUrl))
+        return;
+    m_watching = true;
+    if (m_bStartTried && !IsBrowserActive()) {
+        ReportUnavailable(); // no browser object here
+        return;
+    }
+    if (m_pManager && m_loadTimeoutMs > 0)
+        m_pManager->SetTimer(this, kLoadTimer, m_loadTimeoutMs);
+}
+
+void CWebBrowserUI::ReportUnavailable()
+{
+    if (!m_watching)
+        return;
+    m_watching = false;
+    if (m_pManager) {
+        m_pManager->KillTimer(this, kLoadTimer);
+        // After the current message: the report may come from inside the browser's own call.
+        m_pManager->SendNotify(this, DUI_MSGTYPE_PAGEUNAVAILABLE, 0, 0, true);
+    }
+}
+
+void CWebBrowserUI::PageArrived(const std::wstring& url)
+{
+    // The page may arrive under another address (a redirect); any document that is not the
+    // blank page ends the watch.
+    if (!m_watching || !IsWatched(url))
+        return;
+    m_watching = false;
+    if (m_pManager)
+        m_pManager->KillTimer(this, kLoadTimer);
+}
+
+void CWebBrowserUI::PageFailed(const std::wstring& url)
+{
+    if (url.empty() || _wcsicmp(url.c_str(), m_sUrl.c_str()) == 0)
+        ReportUnavailable();
+}
+
+void CWebBrowserUI::DoEvent(TEventUI& event)
+{
+    if (event.Type == UIEVENT_TIMER && event.wParam == kLoadTimer) {
+        ReportUnavailable();
+        return;
+    }
+    CControlUI::DoEvent(event);
 }
 
 void CWebBrowserUI::Refresh()
@@ -408,6 +480,8 @@ void CWebBrowserUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
 {
     if (pstrName && pstrValue && std::wcscmp(pstrName, L"homepage") == 0)
         m_sHomePage = pstrValue;
+    else if (pstrName && pstrValue && std::wcscmp(pstrName, L"loadtimeout") == 0)
+        m_loadTimeoutMs = static_cast<UINT>(std::wcstoul(pstrValue, nullptr, 10));
     else
         CControlUI::SetAttribute(pstrName, pstrValue);
 }

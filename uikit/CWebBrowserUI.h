@@ -3,6 +3,11 @@
 // Hosts the system's web browser object in the control's rectangle. Where the system has none
 // (or it cannot start, as under Wine without its browser engine), the control stays blank:
 // navigation requests are kept and nothing is shown, without any prompt.
+//
+// Whenever an address asked for cannot be shown (no browser object, a navigation error, or no
+// document within the load time-out) the control sends its window the notification
+// DUI_MSGTYPE_PAGEUNAVAILABLE, once per address, so that the window can show something else.
+// "about:" addresses are not watched.
 
 #include "CControlUI.h"
 
@@ -10,6 +15,8 @@
 #include <string>
 
 class CWebBrowserUI;
+
+#define DUI_MSGTYPE_PAGEUNAVAILABLE L"pageunavailable"
 
 // Hears what the browser object reports; every event does nothing unless overridden.
 class CWebBrowserEventHandler {
@@ -60,11 +67,20 @@ class CWebBrowserUI : public CControlUI {
     void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
     long AccessibleRole() const override;
     CDuiString AccessibleValue() const override { return m_sUrl; }
+    void DoEvent(TEventUI& event) override;
+
+    // How long a page may take to arrive (attribute "loadtimeout", milliseconds; 0: no limit).
+    void SetLoadTimeout(UINT milliseconds) { m_loadTimeoutMs = milliseconds; }
 
   private:
     class Host;
     class Events;
     void Stop();
+    // Starts watching the current address, or reports it at once when nothing can show it.
+    void WatchLoad();
+    void ReportUnavailable();
+    void PageArrived(const std::wstring& url);
+    void PageFailed(const std::wstring& url);
 
     CDuiString m_sUrl;
     CDuiString m_sHomePage;
@@ -72,4 +88,6 @@ class CWebBrowserUI : public CControlUI {
     bool m_bStartTried = false; // creating the browser object is slow: once per window
     CWebBrowserEventHandler* m_pEventHandler = nullptr;
     Events* m_events = nullptr; // COM-counted; detached and released in Stop
+    UINT m_loadTimeoutMs = 15000;
+    bool m_watching = false;    // the current address has neither arrived nor failed yet
 };

@@ -1,4 +1,6 @@
+#include "CrashReportFolder.h"
 #include "Files.h"
+#include "TempFolder.h"
 
 #include <windows.h>
 
@@ -32,4 +34,41 @@ TEST(OrvaneProgram, FileVersionAnswersTheStandardStringLookup)
     wchar_t* text = nullptr;
     ASSERT_TRUE(VerQueryValueW(data.data(), key, reinterpret_cast<void**>(&text), &length));
     EXPECT_STREQ(text, L"1.3.0.158");
+}
+
+TEST(CrashReportFolder, LiesBelowTheUserDataOrElseBelowTheCurrentDrivesRoot)
+{
+    TempFolder current;
+    wchar_t earlier[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, earlier);
+    ASSERT_TRUE(SetCurrentDirectoryW(current.Path().c_str()));
+    // "X:\" of the temporary folder's drive.
+    const std::wstring driveRoot = current.Path().substr(0, 3);
+    struct {
+        std::wstring userData, expected;
+    } const rows[] = {
+        {L"C:\\users\\p\\AppData\\Roaming",
+         L"C:\\users\\p\\AppData\\Roaming\\30418\\OrvaneUIPro\\CrashRpt"},
+        {L"C:\\users\\p\\AppData\\Roaming\\",
+         L"C:\\users\\p\\AppData\\Roaming\\30418\\OrvaneUIPro\\CrashRpt"},
+        {L"", driveRoot + L"30418\\OrvaneUIPro\\CrashRpt"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(CrashReportFolder(row.userData), row.expected)
+            << testing::PrintToString(row.userData);
+    SetCurrentDirectoryW(earlier);
+}
+
+TEST(CrashReportFolder, IsMadeWithEveryMissingLevelAndStopsAtAFileInTheWay)
+{
+    TempFolder data;
+    EXPECT_TRUE(CreateCrashReportFolder(data.Path()));
+    EXPECT_TRUE(FolderExists(data / L"30418\\OrvaneUIPro\\CrashRpt"));
+    // Again: the existing levels are accepted.
+    EXPECT_TRUE(CreateCrashReportFolder(data.Path()));
+
+    TempFolder blocked;
+    ASSERT_TRUE(WriteFileBytes(blocked / L"30418", "not a folder"));
+    EXPECT_FALSE(CreateCrashReportFolder(blocked.Path()));
+    EXPECT_FALSE(FolderExists(blocked / L"30418\\OrvaneUIPro"));
 }
