@@ -135,7 +135,7 @@ bool Load(const std::wstring& name, std::string& bytes)
     if (name.empty())
         return false;
     if (IsAbsolutePath(name))
-        return ReadWholeFile(name, bytes, kMaxResourceFile);
+        return ::ReadWholeFile(name, bytes, kMaxResourceFile);
 
     std::shared_ptr<const ZipArchive> archive;
     std::wstring folder = InstancePath();
@@ -150,7 +150,7 @@ bool Load(const std::wstring& name, std::string& bytes)
                 std::string zipBytes;
                 auto opened = std::make_shared<ZipArchive>();
                 // A missing or broken archive is tried again on the next load.
-                if (ReadWholeFile(zipPath, zipBytes, kMaxResourceFile) && opened->Open(std::move(zipBytes)))
+                if (::ReadWholeFile(zipPath, zipBytes, kMaxResourceFile) && opened->Open(std::move(zipBytes)))
                     State().archive = opened;
                 else
                     return false;
@@ -160,7 +160,7 @@ bool Load(const std::wstring& name, std::string& bytes)
     }
     if (archive)
         return archive->Read(ToUtf8(name), bytes);
-    return ReadWholeFile(folder + name, bytes, kMaxResourceFile);
+    return ::ReadWholeFile(folder + name, bytes, kMaxResourceFile);
 }
 
 } // namespace UiResources

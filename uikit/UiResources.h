@@ -24,7 +24,6 @@ std::wstring ResourceZip();
 bool Load(const std::wstring& name, std::string& bytes);
 
 bool IsAbsolutePath(const std::wstring& name);
-bool ReadWholeFile(const std::wstring& path, std::string& bytes);
 
 std::string ToUtf8(const std::wstring& text);
 std::wstring FromUtf8(const std::string& text);
