@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UniqueHandle.h"
+#include "Handles.h"
 
 #include <windows.h>
 
