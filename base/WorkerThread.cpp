@@ -130,34 +130,34 @@ bool WorkerThread::Start(std::string name, Body body)
 {
     if (m_thread.joinable())
         return false;
-    auto stop = std::make_shared<StopSignal>();
+    auto shared = std::make_shared<Shared>();
 #ifdef _WIN32
-    if (!stop->Event())
+    if (!shared->stop.Event())
         return false;
 #endif
     try {
-        // The thread shares the signal, so that an abandoned worker still has one.
-        m_thread = std::thread([stop, name = std::move(name), body = std::move(body)] {
-            RunWorker(name, body, *stop);
+        m_thread = std::thread([shared, name = std::move(name), body = std::move(body)] {
+            RunWorker(name, body, shared->stop);
+            shared->finished = true;
         });
     } catch (const std::system_error&) {
         return false;
     }
-    m_stop = std::move(stop);
+    m_shared = std::move(shared);
     return true;
 }
 
 void WorkerThread::RequestStop()
 {
-    if (m_stop)
-        m_stop->Request();
+    if (m_shared)
+        m_shared->stop.Request();
 }
 
 void WorkerThread::Join()
 {
     if (m_thread.joinable())
         m_thread.join();
-    m_stop.reset();
+    m_shared.reset();
 }
 
 void WorkerThread::Stop()
@@ -170,7 +170,7 @@ void WorkerThread::Abandon()
 {
     if (m_thread.joinable())
         m_thread.detach();
-    m_stop.reset();
+    m_shared.reset();
 }
 
 void SetWorkerFailureReporter(WorkerFailureReporter reporter)

@@ -27,6 +27,8 @@ class StopSignal {
 
     void Request();
     bool Requested() const { return m_requested.load(); }
+    // For calls that take a flag to watch (a connect that gives up early, a probe).
+    const std::atomic<bool>& Flag() const { return m_requested; }
 
     // Pauses for `timeout`; true when a stop was requested before or during the pause.
     bool WaitFor(std::chrono::milliseconds timeout);
@@ -110,12 +112,19 @@ class WorkerThread {
     void Stop();
     // Started and not yet joined (it may have finished its work already).
     bool Running() const { return m_thread.joinable(); }
+    // Started, and its work has returned (or thrown); Join then does not wait.
+    bool Finished() const { return m_shared && m_shared->finished; }
     // Lets the worker go on alone; it ends with its work or with the process. Only for work that
     // shares ownership of everything it touches and that cannot be stopped in time.
     void Abandon();
 
   private:
-    std::shared_ptr<StopSignal> m_stop;
+    // Shared with the thread, so that an abandoned worker still has them.
+    struct Shared {
+        StopSignal stop;
+        std::atomic<bool> finished{false};
+    };
+    std::shared_ptr<Shared> m_shared;
     std::thread m_thread;
 };
 
