@@ -13,7 +13,6 @@
 #include <commctrl.h>
 
 #include <string>
-#include <system_error>
 
 namespace {
 
@@ -57,9 +56,11 @@ CMyUpdateDlg::CMyUpdateDlg(HINSTANCE instance) : m_instance(instance) {}
 CMyUpdateDlg::~CMyUpdateDlg()
 {
     // A pass still running was abandoned by the cancel path; it owns what it uses and ends with
-    // the process.
-    if (m_worker.joinable())
-        m_worker.detach();
+    // the process, which exits right after the dialog.
+    if (m_worker.Finished())
+        m_worker.Join();
+    else
+        m_worker.Abandon();
 }
 
 INT_PTR CMyUpdateDlg::DoModal()
@@ -190,14 +191,14 @@ void CMyUpdateDlg::StartUpdate()
     m_releaseUrl = theDeploySettings().updateBaseUrl + L"Update";
 
     // The last pass has queued its final requests and is returning.
-    if (m_worker.joinable())
-        m_worker.join();
-    try {
-        m_worker = std::thread(UpdateThreadProc, std::shared_ptr<const CMyFun>(m_fun), m_controls,
-                               m_releaseUrl);
-    } catch (const std::system_error&) {
+    m_worker.Join();
+    const bool started = m_worker.Start(
+        "update pass", [fun = std::shared_ptr<const CMyFun>(m_fun), controls = m_controls,
+                        releaseUrl = m_releaseUrl](StopSignal&) {
+            UpdateThreadProc(fun, controls, releaseUrl);
+        });
+    if (!started)
         EnableWindow(GetDlgItem(m_window, IDC_BUTTON_UPDATE), TRUE);
-    }
 }
 
 void CMyUpdateDlg::OnCancelPath()
