@@ -7,11 +7,13 @@
 #include "TextUtil.h"
 #include "UpdateTexts.h"
 #include "UpdateThreadProc.h"
-#include "WinHandles.h"
 #include "resource.h"
 
 #include <commctrl.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -22,15 +24,10 @@ constexpr UINT WM_CONTROL_UPDATES = WM_APP + 1;
 // The update log as the server wrote it: lines in the ANSI code page.
 std::wstring ReadUpdateLog(const std::wstring& path)
 {
-    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::ifstream file(std::filesystem::path(path), std::ios::binary);
     if (!file)
         return std::wstring();
-    std::string bytes;
-    char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(file.Get(), chunk, sizeof chunk, &got, nullptr) && got > 0)
-        bytes.append(chunk, got);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 
     std::wstring text;
     std::string::size_type start = 0;
