@@ -1,6 +1,8 @@
 #include "FuncInteraction.h"
 
 #include "GameProcess.h"
+#include "Handles.h"
+#include "IPCToolClassNamePipe.h"
 #include "WindowPoster.h"
 
 namespace {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Handles.h"
-#include "IPCToolClassNamePipe.h"
 #include "PipeWire.h"
 #include "WindowQueue.h"
 #include "WorkerThread.h"
@@ -15,6 +13,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+
+class IPCToolClassNamePipe;
 
 // Posted to the main window when a game started (or found running) by LaunchGame has ended.
 constexpr UINT kGameEndedMessage = 0xA553;

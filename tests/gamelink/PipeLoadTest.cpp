@@ -1,4 +1,4 @@
-#include "Handles.h"
+#include "HandleCount.h"
 #include "IPCToolClassNamePipe.h"
 #include "PipeTestClient.h"
 #include "PipeTestSupport.h"

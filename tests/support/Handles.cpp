@@ -1,4 +1,4 @@
-#include "Handles.h"
+#include "HandleCount.h"
 
 #include <windows.h>
 
