@@ -14,6 +14,6 @@ TEST(WorkerFailureLog, WhatEscapesAWorkerIsWrittenToTheInterfaceLog)
         ASSERT_TRUE(worker.Start("game watch",
                                  [](StopSignal&) { throw std::runtime_error("no process"); }));
     }
-    EXPECT_NE(log.Text().find("worker game watch ended: no process\n"), std::string::npos)
+    EXPECT_NE(log.Text().find("worker game watch ended: no process\r\n"), std::string::npos)
         << log.Text();
 }

@@ -193,7 +193,11 @@ TEST_F(WorkerThreadTest, OneWorkerAtATimeUntilTheLastOneIsJoined)
     ASSERT_TRUE(worker.Start("first", [&](StopSignal&) { release.WaitOpen(); }));
     EXPECT_TRUE(worker.Running());
     EXPECT_FALSE(worker.Start("second", [](StopSignal&) {}));
+    EXPECT_FALSE(worker.Finished());
     release.Open();
+    while (!worker.Finished())
+        std::this_thread::yield();
+    EXPECT_TRUE(worker.Running()); // finished but not yet joined
     worker.Join();
     EXPECT_FALSE(worker.Running());
     std::atomic<bool> ran{false};

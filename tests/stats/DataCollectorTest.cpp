@@ -152,7 +152,7 @@ TEST_F(DataCollectorTest, AFailureInsideTheWorkerIsLoggedAndEndsOnlyTheStatistic
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(20ms);
     collector.Stop();
-    EXPECT_NE(log.Text().find("worker usage reporter ended: adapter list broken\n"),
+    EXPECT_NE(log.Text().find("worker usage reporter ended: adapter list broken\r\n"),
               std::string::npos)
         << log.Text();
     EXPECT_TRUE(RecordedBodies(server, "stats").empty());
