@@ -92,7 +92,9 @@ void StopSignal::Request()
     // request and the start of its wait. m_lock is not held here: waiters take it while holding
     // their own mutex.
     for (const Watcher& watcher : watchers) {
-        { std::lock_guard<std::mutex> hold(*watcher.mutex); }
+        {
+            std::lock_guard<std::mutex> hold(*watcher.mutex);
+        }
         watcher.condition->notify_all();
     }
 }

@@ -80,9 +80,12 @@ TEST_F(WorkerThreadTest, WhatEscapesAWorkerIsReportedUnderItsName)
         Failure expected;
     };
     const std::vector<Case> cases = {
-        {"standard", [](StopSignal&) { throw std::runtime_error("disk gone"); },
+        {"standard",
+         [](StopSignal&) { throw std::runtime_error("disk gone"); },
          {"usage reporter", "disk gone"}},
-        {"foreign", [](StopSignal&) { throw 42; }, {"usage reporter", "an exception of unknown type"}},
+        {"foreign",
+         [](StopSignal&) { throw 42; },
+         {"usage reporter", "an exception of unknown type"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
