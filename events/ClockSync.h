@@ -5,14 +5,19 @@
 
 #include "LocalTime.h"
 #include "SystemClock.h"
+#include "WindowQueue.h"
+#include "WorkerThread.h"
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
-// Posted to the overlay once the clock has been set from a reply; the overlay then calls
-// AdvanceEvent for each of its rows on its own thread.
+// The overlay's notification for its WindowQueue: on it the overlay drains the queue, which runs
+// the row refresh (AdvanceEvent for each row) on the overlay's own thread.
 constexpr UINT kClockSetMessage = WM_APP + 0x44;
 
 // Everything one synchronisation needs; each worker owns a copy, so it never touches the overlay
@@ -24,20 +29,42 @@ struct ClockSyncJob {
     unsigned receiveTimeoutMs = 5000;
     LocalClock readLocalTime = ReadSystemLocalTime; // gives the milliseconds kept
     std::function<bool(const LocalTime&)> setLocalTime = SetSystemLocalTime; // may refuse
-    HWND overlay = nullptr; // told with kClockSetMessage; may be gone
+    // Where the row refresh goes once the clock was set: the overlay's queue, which drops it
+    // when the overlay is gone. Without a queue nothing is refreshed.
+    std::shared_ptr<WindowQueue> overlay;
+    std::function<void()> refreshRows;
 };
 
-// The deployment's time server and the system clock, telling `overlay`.
-ClockSyncJob ClockSyncJobFor(HWND overlay);
+// The deployment's time server and the system clock, refreshing through `overlay`.
+ClockSyncJob ClockSyncJobFor(std::shared_ptr<WindowQueue> overlay,
+                             std::function<void()> refreshRows);
 
 // One exchange on the calling thread. True when a reply in the expected form arrived and the
-// clock was set from it (whatever the setter answered).
-bool SyncClockOnce(const ClockSyncJob& job);
+// clock was set from it (whatever the setter answered). Gives up early, setting nothing, once
+// `stopping` (when given) turns true.
+bool SyncClockOnce(const ClockSyncJob& job, const std::atomic<bool>* stopping = nullptr);
 
-// Thread routine: takes ownership of a heap ClockSyncJob, runs SyncClockOnce and, when the clock
-// was set and the overlay's window still exists, posts kClockSetMessage to it. Returns 0.
-DWORD WINAPI SyncClock(LPVOID job);
+// A worker's whole job: SyncClockOnce and, when the clock was set, the row refresh queued to the
+// overlay.
+void SyncClock(const ClockSyncJob& job, const StopSignal& stop);
 
-// Runs SyncClock on a thread of its own that nobody waits for. False when the thread could not
-// be started.
-bool StartClockSync(const ClockSyncJob& job);
+// The clock synchronisation workers of one owner. Several may run at once (the overlay opened
+// and closed quickly); each sets the clock on its own. The owner should outlive the overlay, as
+// the main window does, since the overlay's close button starts one just before it goes.
+// Destruction stops those still running; a synchronisation cut short sets nothing.
+class ClockSyncWorkers {
+  public:
+    ClockSyncWorkers() = default;
+    ~ClockSyncWorkers();
+    ClockSyncWorkers(const ClockSyncWorkers&) = delete;
+    ClockSyncWorkers& operator=(const ClockSyncWorkers&) = delete;
+
+    // Runs SyncClock(job) on a worker of its own; false when the thread could not be started.
+    bool Start(const ClockSyncJob& job);
+    // Workers still running; those that finished are collected (here and by Start).
+    std::size_t Running();
+
+  private:
+    void Collect();
+    std::vector<std::unique_ptr<WorkerThread>> m_workers;
+};

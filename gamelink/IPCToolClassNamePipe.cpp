@@ -103,8 +103,7 @@ IPCToolClassNamePipe::~IPCToolClassNamePipe()
     if (m_role == RoleClient && m_clientDeleteEvent)
         SetEvent(m_clientDeleteEvent.Get()); // tells the server this client is leaving
     Shutdown();
-    if (m_serverThread.joinable())
-        m_serverThread.join();
+    m_serverThread.Join();
 }
 
 void IPCToolClassNamePipe::Shutdown()
@@ -129,7 +128,7 @@ bool IPCToolClassNamePipe::Create(const std::wstring& name, std::uint32_t code)
 
 bool IPCToolClassNamePipe::StartServer()
 {
-    if (m_serverThread.joinable() || !m_stopEvent || !m_tableLock)
+    if (m_serverThread.Running() || !m_stopEvent || !m_tableLock)
         return false;
     // Only this user's processes, administrators and the system may open the pipe or touch a
     // client's delete event; no security descriptor, no server.
@@ -144,13 +143,8 @@ bool IPCToolClassNamePipe::StartServer()
         return false;
     }
     m_security.reset(descriptor);
-    try {
-        m_serverThread =
-            std::thread(&IPCToolClassNamePipe::ServeClients, this, pipewire::FullPipeName(m_name));
-    } catch (...) {
-        return false;
-    }
-    return true;
+    return m_serverThread.Start("pipe server", [this, fullName = pipewire::FullPipeName(m_name)](
+                                                   StopSignal&) { ServeClients(fullName); });
 }
 
 SECURITY_ATTRIBUTES IPCToolClassNamePipe::OwnerOnlyAttributes() const

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "ClientTable.h"
+#include "Handles.h"
 #include "IPCToolClassBase.h"
-#include "UniqueHandle.h"
+#include "WorkerThread.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 // A message channel over the named pipe \\.\pipe\<name>. As the server (the companion) it accepts
 // up to 24 clients, each registered under a 32-bit client code, and addresses every send and
@@ -87,7 +87,9 @@ class IPCToolClassNamePipe : public IPCToolClassBase {
     ClientTable<ClientRef> m_clients;
     UniqueHandle m_clientPipe;
     UniqueHandle m_clientDeleteEvent;
-    std::thread m_serverThread;
+    // Runs ServeClients. It ends on the channel's own shutdown below rather than on its stop
+    // signal, since the shutdown also ends transfers of callers on other threads.
+    WorkerThread m_serverThread;
     std::atomic<bool> m_stopRequested{false};
     UniqueHandle m_stopEvent; // manual reset; signalled together with m_stopRequested
     SecondsClock m_clock;

@@ -15,24 +15,19 @@ LatencyMeasurer::~LatencyMeasurer()
 
 void LatencyMeasurer::Start()
 {
-    if (m_thread.joinable())
+    if (m_worker.Running())
         return;
     m_stopping = false;
-    m_thread = std::thread([this] { Run(); });
+    m_worker.Start("latency measurer", [this](StopSignal& stop) { Run(stop); });
 }
 
 void LatencyMeasurer::Stop()
 {
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_stopping = true;
-    }
-    m_wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_stopping = true;
+    m_worker.Stop();
 }
 
-void LatencyMeasurer::Run()
+void LatencyMeasurer::Run(StopSignal& stop)
 {
     do {
         // The list may be replaced meanwhile; results go to whatever entries carry the address.
@@ -48,11 +43,5 @@ void LatencyMeasurer::Run()
                 return; // a cut-short probe proves nothing
             m_list.SetLatency(address, latency);
         }
-    } while (Rest());
-}
-
-bool LatencyMeasurer::Rest()
-{
-    std::unique_lock<std::mutex> hold(m_lock);
-    return !m_wake.wait_for(hold, m_interval, [this] { return m_stopping.load(); });
+    } while (!stop.WaitFor(m_interval));
 }

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "ServerList.h"
+#include "WorkerThread.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 // Measures one server: milliseconds, or kUnreachableLatency. It should give up soon after
 // `stopping` turns true.
@@ -29,15 +27,12 @@ class LatencyMeasurer {
     void Stop();
 
   private:
-    void Run();
-    bool Rest(); // false when asked to stop
+    void Run(StopSignal& stop);
 
     ServerList& m_list;
     LatencyProbe m_probe;
     std::chrono::milliseconds m_interval;
 
-    std::atomic<bool> m_stopping{false};
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    std::thread m_thread;
+    std::atomic<bool> m_stopping{false}; // what the probe sees of the stop
+    WorkerThread m_worker;
 };

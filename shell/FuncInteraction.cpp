@@ -1,6 +1,9 @@
 #include "FuncInteraction.h"
 
 #include "GameProcess.h"
+#include "Handles.h"
+#include "IPCToolClassNamePipe.h"
+#include "WindowPoster.h"
 
 namespace {
 
@@ -8,8 +11,9 @@ constexpr DWORD kPollIntervalMs = 1000;
 constexpr std::size_t kMaxPathText = 259;
 
 // The game thread: it reads only what it was handed, so it never touches the service.
-void WatchGame(std::wstring path, HWND mainWindow, HANDLE cancel)
+void WatchGame(const std::wstring& path, WindowQueue& toMainWindow, StopSignal& stop)
 {
+    HANDLE cancel = stop.Event();
     UniqueHandle game;
     if (DWORD running = FindGameProcess(path)) {
         game.Reset(OpenProcess(SYNCHRONIZE, FALSE, running));
@@ -19,7 +23,7 @@ void WatchGame(std::wstring path, HWND mainWindow, HANDLE cancel)
         PROCESS_INFORMATION started = {};
         if (CreateProcessW(path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                            &startup, &started)) {
-            CloseHandle(started.hThread);
+            const UniqueHandle thread(started.hThread);
             game.Reset(started.hProcess);
         }
     }
@@ -30,16 +34,14 @@ void WatchGame(std::wstring path, HWND mainWindow, HANDLE cancel)
     } else if (WaitForSingleObject(cancel, 0) == WAIT_OBJECT_0) {
         return;
     }
-    // Posted, not sent: the UI thread may be waiting for this thread in Stop.
-    PostMessageW(mainWindow, kGameEndedMessage, 0, 0);
+    // Posted, not sent: the UI thread may be waiting for this thread in Stop. The message is
+    // the whole request; the main window's handler does the work.
+    toMainWindow.Post([] {});
 }
 
 } // namespace
 
-CFuncInteraction::CFuncInteraction(std::wstring pipeName)
-    : m_pipeName(std::move(pipeName)), m_stopEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr))
-{
-}
+CFuncInteraction::CFuncInteraction(std::wstring pipeName) : m_pipeName(std::move(pipeName)) {}
 
 CFuncInteraction::~CFuncInteraction()
 {
@@ -48,10 +50,8 @@ CFuncInteraction::~CFuncInteraction()
 
 int CFuncInteraction::Start()
 {
-    if (m_worker.joinable())
+    if (m_worker.Running())
         return 1;
-    if (!m_stopEvent)
-        return 0;
     if (!m_pipe) {
         auto pipe = std::make_unique<IPCToolClassNamePipe>(IPCToolClassNamePipe::RoleServer);
         // A name another process serves already would take the game side's connections: no
@@ -63,35 +63,26 @@ int CFuncInteraction::Start()
             return 0;
         m_pipe = std::move(pipe);
     }
-    m_stopRequested = false;
-    ResetEvent(m_stopEvent.Get());
-    try {
-        m_worker = std::thread(&CFuncInteraction::PollPipe, this);
-    } catch (...) {
-        return 0;
-    }
-    return 1;
+    return m_worker.Start("interaction poll", [this](StopSignal& stop) { PollPipe(stop); }) ? 1
+                                                                                            : 0;
 }
 
 void CFuncInteraction::Stop()
 {
-    m_stopRequested = true;
-    if (m_stopEvent)
-        SetEvent(m_stopEvent.Get());
+    m_worker.RequestStop();
     if (m_pipe)
         m_pipe->Shutdown(); // a peer stalled in the middle of a record must not hold the worker
-    if (m_worker.joinable())
-        m_worker.join();
+    m_worker.Join();
     EndGameWatch();
     m_pipe.reset();
 }
 
-void CFuncInteraction::PollPipe()
+void CFuncInteraction::PollPipe(StopSignal& stop)
 {
-    while (!m_stopRequested) {
+    while (!stop.Requested()) {
         ReceiveFrame();
-        SendPending();
-        if (WaitForSingleObject(m_stopEvent.Get(), kPollIntervalMs) != WAIT_TIMEOUT)
+        SendPending(stop);
+        if (WaitForSingleObject(stop.Event(), kPollIntervalMs) != WAIT_TIMEOUT)
             break;
     }
 }
@@ -115,7 +106,7 @@ void CFuncInteraction::ReceiveFrame()
         m_peerReady = true;
 }
 
-void CFuncInteraction::SendPending()
+void CFuncInteraction::SendPending(const StopSignal& stop)
 {
     if (!m_pipe || !m_peerReady)
         return;
@@ -138,7 +129,7 @@ void CFuncInteraction::SendPending()
         records.swap(m_queue);
     }
     for (const Record& record : records) {
-        if (m_stopRequested)
+        if (stop.Requested())
             break;
         m_pipe->SendPacket(record.data(), static_cast<std::uint32_t>(record.size()), code,
                            pipewire::kTypeRecord);
@@ -167,23 +158,24 @@ int CFuncInteraction::LaunchGame(const std::wstring& programFolder, HWND mainWin
     m_filePart = filePart.substr(0, kMaxPathText);
     m_mainWindow = mainWindow;
     EnableDebugPrivilege();
-    if (m_gameThread.joinable())
+    if (m_gameWatch.Running())
         return 1; // the game started before has not been reported as ended yet
-    m_gameCancel.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!m_gameCancel)
+    if (m_mainWindowGone)
         return 0;
-    try {
-        m_gameThread =
-            std::thread(WatchGame, m_gameFolder + m_filePart, mainWindow, m_gameCancel.Get());
-    } catch (...) {
-        m_gameCancel.Reset();
-        return 0;
-    }
-    return 1;
+    m_toMainWindow = MakeWindowQueue(mainWindow, kGameEndedMessage);
+    return m_gameWatch.Start("game watch",
+                             [path = m_gameFolder + m_filePart,
+                              toMainWindow = m_toMainWindow](StopSignal& stop) {
+                                 WatchGame(path, *toMainWindow, stop);
+                             })
+               ? 1
+               : 0;
 }
 
 void CFuncInteraction::ResetGameState()
 {
+    if (m_toMainWindow)
+        m_toMainWindow->Drain();
     EndGameWatch();
     m_mainWindow = nullptr;
     m_peerReady = false;
@@ -193,9 +185,12 @@ void CFuncInteraction::EndGameWatch()
 {
     // The thread has posted its message and is ending, or is still waiting for the game: then it
     // stops waiting at once, and the game keeps running.
-    if (m_gameThread.joinable()) {
-        SetEvent(m_gameCancel.Get());
-        m_gameThread.join();
-    }
-    m_gameCancel.Reset();
+    m_gameWatch.Stop();
+}
+
+void CFuncInteraction::MainWindowGone()
+{
+    m_mainWindowGone = true;
+    if (m_toMainWindow)
+        m_toMainWindow->WindowGone();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "IPCToolClassNamePipe.h"
 #include "MainWindowMessages.h"
 #include "PipeWire.h"
-#include "UniqueHandle.h"
+#include "WindowQueue.h"
+#include "WorkerThread.h"
 
 #include <windows.h>
 
@@ -14,7 +14,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
+
+class IPCToolClassNamePipe;
 
 // Links the user interface with the game side: owns the "QuillCtrl" pipe server and the worker that
 // drains it once a second, and watches a game started by the companion.
@@ -41,7 +42,10 @@ class CFuncInteraction {
     // What the main window does on kGameEndedMessage: forget the game watch, the window and the
     // peer's ready mark. UI thread only.
     void ResetGameState();
-    bool IsWatchingGame() const { return m_gameThread.joinable(); }
+    bool IsWatchingGame() const { return m_gameWatch.Running(); }
+    // The main window is being destroyed (WM_DESTROY): the game watch posts nothing to it any
+    // more, so its handle, once reused, never receives kGameEndedMessage. UI thread only.
+    void MainWindowGone();
 
     // The peer announced itself with a record of kind 5000.
     bool IsPeerReady() const { return m_peerReady; }
@@ -54,21 +58,21 @@ class CFuncInteraction {
     void SetShortRecord(const ShortRecord& record);
 
   private:
-    void PollPipe();
+    void PollPipe(StopSignal& stop);
     void ReceiveFrame();
-    void SendPending();
+    void SendPending(const StopSignal& stop);
     void EndGameWatch();
 
     const std::wstring m_pipeName;
     std::unique_ptr<IPCToolClassNamePipe> m_pipe;
-    std::thread m_gameThread;
-    UniqueHandle m_gameCancel; // manual reset; ends the game watch without a message
+    WorkerThread m_gameWatch; // its stop ends the watch without a message
+    // The game watch's way to the main window: kGameEndedMessage is its notification.
+    std::shared_ptr<WindowQueue> m_toMainWindow;
+    bool m_mainWindowGone = false;
     HWND m_mainWindow = nullptr;
     std::wstring m_gameFolder;
     std::wstring m_filePart;
-    std::thread m_worker;
-    std::atomic<bool> m_stopRequested{false};
-    UniqueHandle m_stopEvent; // manual reset; wakes the worker from its pause
+    WorkerThread m_worker;
     std::atomic<std::uint32_t> m_peerCode{0};
     std::atomic<bool> m_peerReady{false};
     std::mutex m_shortRecordLock;

@@ -501,6 +501,8 @@ LRESULT CMarrowUIFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
     }
     case WM_DESTROY:
         PostQuitMessage(0);
+        if (m_interaction)
+            m_interaction->MainWindowGone();
         Shell_NotifyIconW(NIM_DELETE, &m_trayIcon);
         // Code outside the window reaches its controls through the registry: not any more.
         DuiManager::PublishPaintManager(nullptr);

@@ -64,17 +64,14 @@ CDataCollector::~CDataCollector()
 
 bool CDataCollector::Start()
 {
-    if (m_worker.joinable())
+    if (m_worker.Running())
         return true;
     theLog->Write(LogInter, L"dcollcpp:jianshi bg thred\n", true);
-    m_stopRequested = false;
-    try {
-        m_worker = std::thread([this] { Run(); });
-    } catch (const std::exception&) {
-        // No thread: the collector stays without statistics.
-    }
+    // Without a thread the collector stays without statistics.
+    const bool started =
+        m_worker.Start("usage reporter", [this](StopSignal& stop) { Run(stop); });
     theLog->Write(LogInter, L"dcollcpp:all over\n", true);
-    return m_worker.joinable();
+    return started;
 }
 
 int CDataCollector::AddFeature(int feature)
@@ -86,9 +83,7 @@ int CDataCollector::AddFeature(int feature)
 
 void CDataCollector::Stop()
 {
-    m_stopRequested = true;
-    if (m_worker.joinable())
-        m_worker.join();
+    m_worker.Stop();
     std::lock_guard<std::mutex> hold(m_queueLock);
     m_queue.clear();
 }
@@ -103,25 +98,23 @@ std::optional<int> CDataCollector::NextFeature()
     return feature;
 }
 
-void CDataCollector::Run()
+void CDataCollector::Run(StopSignal& stop)
 {
-    try {
-        const std::optional<std::vector<unsigned char>> bytes = m_settings.adapterBytes();
-        if (bytes && bytes->size() >= 6) {
-            m_adapterAddress = FormatAdapterAddress(bytes->data(), bytes->size());
-        } else {
-            m_adapterAddress = kFallbackAdapterAddress;
-            theLog->Write(LogInter, L"get mac err\n", true);
-        }
-        m_checkValue = ReportCheckValue(m_adapterAddress, m_settings.sharedText,
-                                        [](const std::string& text) { return Md5Hex(text); });
-        while (!m_stopRequested) {
-            if (const std::optional<int> feature = NextFeature())
-                Report(*feature);
-            std::this_thread::sleep_for(kQueuePollInterval);
-        }
-    } catch (...) {
-        // Nothing may leave the worker; statistics simply stop.
+    // What escapes reaches the log through the thread owner; statistics simply stop.
+    const std::optional<std::vector<unsigned char>> bytes = m_settings.adapterBytes();
+    if (bytes && bytes->size() >= 6) {
+        m_adapterAddress = FormatAdapterAddress(bytes->data(), bytes->size());
+    } else {
+        m_adapterAddress = kFallbackAdapterAddress;
+        theLog->Write(LogInter, L"get mac err\n", true);
+    }
+    m_checkValue = ReportCheckValue(m_adapterAddress, m_settings.sharedText,
+                                    [](const std::string& text) { return Md5Hex(text); });
+    while (!stop.Requested()) {
+        if (const std::optional<int> feature = NextFeature())
+            Report(*feature);
+        if (stop.WaitFor(kQueuePollInterval))
+            break;
     }
 }
 

@@ -5,14 +5,13 @@
 // time, so that the window never waits for the network.
 
 #include "HttpClient.h"
+#include "WorkerThread.h"
 
-#include <atomic>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 class CDataCollector {
@@ -41,14 +40,13 @@ class CDataCollector {
     void Stop();
 
   private:
-    void Run();
+    void Run(StopSignal& stop);
     void Report(int feature);
     std::optional<int> NextFeature();
 
     Settings m_settings;
     CurlLibrary m_curl{CurlLibrary::Failure::Report};
-    std::thread m_worker;
-    std::atomic<bool> m_stopRequested{false};
+    WorkerThread m_worker;
     std::string m_adapterAddress; // written by the worker before its first report
     std::string m_checkValue;
     std::mutex m_queueLock; // guards the queue only, never held during network work

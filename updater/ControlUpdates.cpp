@@ -1,10 +1,14 @@
 #include "ControlUpdates.h"
 
+#include "WindowPoster.h"
 #include "resource.h"
 
 #include <commctrl.h>
 
-ControlUpdates::ControlUpdates(HWND dialog, UINT message) : m_dialog(dialog), m_message(message) {}
+ControlUpdates::ControlUpdates(HWND dialog, UINT message)
+    : m_dialog(dialog), m_queue(MakeWindowQueue(dialog, message))
+{
+}
 
 void ControlUpdates::SetText(int id, std::wstring text)
 {
@@ -53,44 +57,26 @@ void ControlUpdates::MarkDone()
 
 void ControlUpdates::Queue(Request request)
 {
-    std::lock_guard<std::mutex> hold(m_lock);
-    if (!m_dialog)
+    if (request.kind == Kind::Done) {
+        m_queue->Post([this] { m_done = true; });
         return;
-    // A fast transfer asks for a new position and row text after every read. Within a run of
-    // such requests only the latest value for each control or row matters, so the queue stays
-    // short however far the dialog falls behind.
-    if (IsLatestValueOnly(request.kind)) {
-        for (auto it = m_pending.rbegin(); it != m_pending.rend() && IsLatestValueOnly(it->kind);
-             ++it) {
-            if (it->kind == request.kind && it->target == request.target) {
-                *it = std::move(request);
-                return;
-            }
-        }
     }
-    m_pending.push_back(std::move(request));
-    if (!m_notified)
-        m_notified = PostMessageW(m_dialog, m_message, 0, 0) != FALSE;
+    // A fast transfer asks for a new position and row text after every read; only the latest
+    // value for each control or row matters.
+    const WindowQueue::Key key{static_cast<int>(request.kind), request.target};
+    const bool latestOnly = IsLatestValueOnly(request.kind);
+    auto carry = [dialog = m_dialog, request = std::move(request)] { Carry(dialog, request); };
+    if (latestOnly)
+        m_queue->PostLatest(key, std::move(carry));
+    else
+        m_queue->Post(std::move(carry));
 }
 
 bool ControlUpdates::Apply()
 {
-    std::vector<Request> batch;
-    HWND dialog = nullptr;
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        batch.swap(m_pending);
-        m_notified = false;
-        dialog = m_dialog;
-    }
-    bool done = false;
-    for (const Request& request : batch) {
-        if (request.kind == Kind::Done)
-            done = true;
-        else
-            Carry(dialog, request);
-    }
-    return done;
+    m_done = false;
+    m_queue->Drain();
+    return m_done;
 }
 
 bool ControlUpdates::IsLatestValueOnly(Kind kind)
@@ -100,9 +86,7 @@ bool ControlUpdates::IsLatestValueOnly(Kind kind)
 
 void ControlUpdates::DialogGone()
 {
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_dialog = nullptr;
-    m_pending.clear();
+    m_queue->WindowGone();
 }
 
 void ControlUpdates::Carry(HWND dialog, const Request& request)

@@ -5,11 +5,12 @@
 // other, and once the dialog is gone the worker's requests are dropped, so a worker abandoned by
 // the cancel path never touches a destroyed window.
 
+#include "WindowQueue.h"
+
 #include <windows.h>
 
-#include <mutex>
+#include <memory>
 #include <string>
-#include <vector>
 
 class ControlUpdates {
   public:
@@ -32,7 +33,8 @@ class ControlUpdates {
 
     // Dialog side: carries out what is waiting, in order. Returns true when MarkDone was among it.
     bool Apply();
-    // The dialog is being destroyed: requests from now on are dropped.
+    // The dialog is being destroyed (WM_DESTROY): requests from now on are dropped, and nothing
+    // is posted to its handle again.
     void DialogGone();
 
   private:
@@ -60,9 +62,7 @@ class ControlUpdates {
     static void Carry(HWND dialog, const Request& request);
     void Queue(Request request);
 
-    std::mutex m_lock;
-    HWND m_dialog;
-    UINT m_message;
-    std::vector<Request> m_pending;
-    bool m_notified = false;
+    const HWND m_dialog;
+    const std::shared_ptr<WindowQueue> m_queue;
+    bool m_done = false; // dialog's thread only
 };

@@ -7,13 +7,14 @@
 #include "TextUtil.h"
 #include "UpdateTexts.h"
 #include "UpdateThreadProc.h"
-#include "WinHandles.h"
 #include "resource.h"
 
 #include <commctrl.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
-#include <system_error>
 
 namespace {
 
@@ -23,15 +24,10 @@ constexpr UINT WM_CONTROL_UPDATES = WM_APP + 1;
 // The update log as the server wrote it: lines in the ANSI code page.
 std::wstring ReadUpdateLog(const std::wstring& path)
 {
-    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::ifstream file(std::filesystem::path(path), std::ios::binary);
     if (!file)
         return std::wstring();
-    std::string bytes;
-    char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(file.Get(), chunk, sizeof chunk, &got, nullptr) && got > 0)
-        bytes.append(chunk, got);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 
     std::wstring text;
     std::string::size_type start = 0;
@@ -57,9 +53,11 @@ CMyUpdateDlg::CMyUpdateDlg(HINSTANCE instance) : m_instance(instance) {}
 CMyUpdateDlg::~CMyUpdateDlg()
 {
     // A pass still running was abandoned by the cancel path; it owns what it uses and ends with
-    // the process.
-    if (m_worker.joinable())
-        m_worker.detach();
+    // the process, which exits right after the dialog.
+    if (m_worker.Finished())
+        m_worker.Join();
+    else
+        m_worker.Abandon();
 }
 
 INT_PTR CMyUpdateDlg::DoModal()
@@ -190,14 +188,14 @@ void CMyUpdateDlg::StartUpdate()
     m_releaseUrl = theDeploySettings().updateBaseUrl + L"Update";
 
     // The last pass has queued its final requests and is returning.
-    if (m_worker.joinable())
-        m_worker.join();
-    try {
-        m_worker = std::thread(UpdateThreadProc, std::shared_ptr<const CMyFun>(m_fun), m_controls,
-                               m_releaseUrl);
-    } catch (const std::system_error&) {
+    m_worker.Join();
+    const bool started = m_worker.Start(
+        "update pass", [fun = std::shared_ptr<const CMyFun>(m_fun), controls = m_controls,
+                        releaseUrl = m_releaseUrl](StopSignal&) {
+            UpdateThreadProc(fun, controls, releaseUrl);
+        });
+    if (!started)
         EnableWindow(GetDlgItem(m_window, IDC_BUTTON_UPDATE), TRUE);
-    }
 }
 
 void CMyUpdateDlg::OnCancelPath()

@@ -3,11 +3,12 @@
 // The update program's one modal dialog: the update log, the file list, progress, and the button
 // that starts a pass, retries it, or finishes by handing over to "delete.bat".
 
+#include "WorkerThread.h"
+
 #include <windows.h>
 
 #include <memory>
 #include <string>
-#include <thread>
 
 class CMyFun;
 class ControlUpdates;
@@ -43,6 +44,6 @@ class CMyUpdateDlg {
     std::wstring m_releaseUrl;
     std::shared_ptr<CMyFun> m_fun;
     std::shared_ptr<ControlUpdates> m_controls;
-    std::thread m_worker;
+    WorkerThread m_worker;
     int m_done = 0;
 };

@@ -1,6 +1,7 @@
 #include "ClockSync.h"
 #include "DeploySettings.h"
 #include "LocalTcpServer.h"
+#include "WindowPoster.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,8 @@ TEST(ClockSync, AServerThatNeverAnswersEndsTheExchangeAtItsTimeOut)
     EXPECT_TRUE(record->set.empty());
 }
 
-// A window standing in for the overlay, recording the thread its messages arrive on.
+// A window standing in for the overlay: it drains its queue on kClockSetMessage and says it is
+// gone when destroyed, as the overlay does.
 class OverlayStandIn {
   public:
     OverlayStandIn()
@@ -108,7 +110,8 @@ class OverlayStandIn {
         windowClass.lpszClassName = L"ClockSyncTestOverlay";
         RegisterClassW(&windowClass);
         m_window = CreateWindowW(L"ClockSyncTestOverlay", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                 windowClass.hInstance, nullptr);
+                                 windowClass.hInstance, this);
+        queue = MakeWindowQueue(m_window, kClockSetMessage);
     }
     ~OverlayStandIn() { Destroy(); }
     HWND Window() const { return m_window; }
@@ -117,6 +120,14 @@ class OverlayStandIn {
         if (m_window)
             DestroyWindow(m_window);
         m_window = nullptr;
+    }
+    // What the overlay hands to the worker: the refresh, counted with the thread it ran on.
+    std::function<void()> Refresh()
+    {
+        return [this] {
+            ++refreshes;
+            refreshThread = GetCurrentThreadId();
+        };
     }
 
     // Pumps this thread's messages for `time`.
@@ -131,61 +142,107 @@ class OverlayStandIn {
         }
     }
 
-    static inline int s_refreshes = 0;
-    static inline DWORD s_refreshThread = 0;
+    std::shared_ptr<WindowQueue> queue;
+    int refreshes = 0;
+    DWORD refreshThread = 0;
 
   private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        if (message == kClockSetMessage) {
-            ++s_refreshes;
-            s_refreshThread = GetCurrentThreadId();
+        if (message == WM_NCCREATE)
+            SetWindowLongPtrW(window, GWLP_USERDATA,
+                              reinterpret_cast<LONG_PTR>(
+                                  reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+        auto* self = reinterpret_cast<OverlayStandIn*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (self && message == kClockSetMessage) {
+            self->queue->Drain();
             return 0;
         }
+        if (self && message == WM_DESTROY)
+            self->queue->WindowGone();
         return DefWindowProcW(window, message, wParam, lParam);
     }
 
     HWND m_window = nullptr;
 };
 
+const char kGoodReply[] = "56721 14-03-05 17:20:05 50 0 0 585.6 UTC(NIST) *\r\n";
+
 TEST(ClockSync, TheWorkerHandsTheRowRefreshToTheOverlaysThread)
 {
-    LocalTcpServer server({"56721 14-03-05 17:20:05 50 0 0 585.6 UTC(NIST) *\r\n"});
+    LocalTcpServer server({kGoodReply});
     OverlayStandIn overlay;
     ASSERT_NE(overlay.Window(), nullptr);
     auto record = std::make_shared<SetterRecord>();
     ClockSyncJob job = JobFor(server.Port(), record);
-    job.overlay = overlay.Window();
-    OverlayStandIn::s_refreshes = 0;
+    job.overlay = overlay.queue;
+    job.refreshRows = overlay.Refresh();
 
-    ASSERT_TRUE(StartClockSync(job));
+    ClockSyncWorkers workers;
+    ASSERT_TRUE(workers.Start(job));
     ASSERT_EQ(WaitForSingleObject(record->called, 5000), WAIT_OBJECT_0);
-    for (int i = 0; i < 100 && OverlayStandIn::s_refreshes == 0; ++i)
+    for (int i = 0; i < 100 && overlay.refreshes == 0; ++i)
         OverlayStandIn::Pump(20ms);
-    EXPECT_EQ(OverlayStandIn::s_refreshes, 1);
-    EXPECT_EQ(OverlayStandIn::s_refreshThread, GetCurrentThreadId());
+    EXPECT_EQ(overlay.refreshes, 1);
+    EXPECT_EQ(overlay.refreshThread, GetCurrentThreadId());
 }
 
 TEST(ClockSync, AClosedOverlayGetsNoRefreshButTheClockIsStillSet)
 {
-    LocalTcpServer server({"56721 14-03-05 17:20:05 50 0 0 585.6 UTC(NIST) *\r\n"});
-    OverlayStandIn overlay;
+    LocalTcpServer server({kGoodReply});
+    auto overlay = std::make_unique<OverlayStandIn>();
     auto record = std::make_shared<SetterRecord>();
     ClockSyncJob job = JobFor(server.Port(), record);
-    job.overlay = overlay.Window();
-    overlay.Destroy(); // the close button starts a worker just before the window goes
-    OverlayStandIn::s_refreshes = 0;
+    job.overlay = overlay->queue;
+    job.refreshRows = overlay->Refresh(); // would touch freed memory if it ever ran
+    overlay.reset(); // the close button starts a worker just before the window goes
 
-    ASSERT_TRUE(StartClockSync(job));
+    ClockSyncWorkers workers;
+    ASSERT_TRUE(workers.Start(job));
     ASSERT_EQ(WaitForSingleObject(record->called, 5000), WAIT_OBJECT_0);
     OverlayStandIn::Pump(200ms);
-    EXPECT_EQ(OverlayStandIn::s_refreshes, 0);
+    EXPECT_TRUE(job.overlay->IsWindowGone());
     EXPECT_EQ(record->set.size(), 1u);
+}
+
+// The owner goes with the main window at shutdown: a worker waiting for a server that never
+// answers must not hold it for the exchange's time-outs, and sets nothing.
+TEST(ClockSync, DestroyingTheWorkersEndsAWaitingExchangeAtOnce)
+{
+    LocalTcpServer holding({"", 0, true});
+    auto record = std::make_shared<SetterRecord>();
+    ClockSyncJob job = JobFor(holding.Port(), record);
+    job.connectTimeoutMs = 60000;
+    job.receiveTimeoutMs = 60000;
+    auto workers = std::make_unique<ClockSyncWorkers>();
+    ASSERT_TRUE(workers->Start(job));
+    ASSERT_TRUE(workers->Start(job)); // overlapping workers
+    for (int i = 0; i < 250 && holding.Accepted() < 2; ++i)
+        Sleep(20);
+    ASSERT_EQ(holding.Accepted(), 2);
+    const auto start = std::chrono::steady_clock::now();
+    workers.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s); // far below the time-outs
+    EXPECT_TRUE(record->set.empty());
+}
+
+// Opening and closing the overlay many times must not pile up ended threads.
+TEST(ClockSync, FinishedWorkersAreCollected)
+{
+    LocalTcpServer server({kGoodReply});
+    auto record = std::make_shared<SetterRecord>();
+    ClockSyncWorkers workers;
+    ASSERT_TRUE(workers.Start(JobFor(server.Port(), record)));
+    ASSERT_TRUE(workers.Start(JobFor(server.Port(), record)));
+    for (int i = 0; i < 250 && workers.Running() > 0; ++i)
+        Sleep(20);
+    EXPECT_EQ(workers.Running(), 0u);
+    EXPECT_EQ(record->set.size(), 2u);
 }
 
 TEST(ClockSync, TheDeploymentNamesTheTimeServer)
 {
-    const ClockSyncJob job = ClockSyncJobFor(nullptr);
+    const ClockSyncJob job = ClockSyncJobFor(nullptr, nullptr);
     // No deploy.ini lies beside the test program.
     EXPECT_EQ(job.server, DefaultDeploySettings().timeServer);
     EXPECT_EQ(job.port, 13);

@@ -118,6 +118,20 @@ class GameDouble : public ::testing::Test {
     HANDLE m_end = nullptr;
 };
 
+// Once the main window is being destroyed its handle may go to another window: the end of the
+// game must not be posted to it.
+TEST_F(GameDouble, NoGameEndReachesAWindowThatIsGone)
+{
+    CFuncInteraction service(L"OrvaneTestLaunch");
+    ASSERT_NE(service.LaunchGame(TestProgramFolder(), observer.Window(), game.Path(), L"\\Gw2.exe"),
+              0);
+    ASSERT_TRUE(PumpUntil([] { return CountProcessesNamed(L"Gw2.exe") == 1; }, 10000));
+    service.MainWindowGone();
+    EndGame();
+    PumpUntil([] { return false; }, 500);
+    EXPECT_EQ(observer.GameEnded(), 0);
+}
+
 } // namespace
 
 TEST(GamePath, FunctionReadsTheFolderFromTheRegisteredCommand)

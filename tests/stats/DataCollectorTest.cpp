@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <regex>
+#include <stdexcept>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -135,6 +136,26 @@ TEST_F(DataCollectorTest, StopReturnsWithinTheReportTimeOutWhenTheServiceStalls)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3500ms);
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(server.Requests("stats").size(), 1u); // the queued one was dropped
+}
+
+// The worker's own entry lets nothing escape: the failure is logged and the collector still
+// stops cleanly.
+TEST_F(DataCollectorTest, AFailureInsideTheWorkerIsLoggedAndEndsOnlyTheStatistics)
+{
+    CDataCollector collector(Settings([]() -> std::optional<std::vector<unsigned char>> {
+        throw std::runtime_error("adapter list broken");
+    }));
+    ASSERT_TRUE(collector.Start());
+    collector.AddFeature(kFeatureStart);
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (log.Text().find("adapter list broken") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    collector.Stop();
+    EXPECT_NE(log.Text().find("worker usage reporter ended: adapter list broken\r\n"),
+              std::string::npos)
+        << log.Text();
+    EXPECT_TRUE(RecordedBodies(server, "stats").empty());
 }
 
 } // namespace

@@ -1,0 +1,18 @@
+#pragma once
+
+// The Win32 side of WindowQueue: the queue's notification is one posted message, and the window's
+// handler for that message calls Drain. The window must call WindowGone while it is being
+// destroyed (WM_DESTROY), before its handle can be given to another window.
+
+#include "WindowQueue.h"
+
+#include <windows.h>
+
+#include <memory>
+
+// Posts `message` to `window` (wParam and lParam 0).
+WindowQueue::Notify PostMessageTo(HWND window, UINT message);
+
+// A queue whose notification is `message` posted to `window`. Shared: the workers that post to
+// it may outlive the window.
+std::shared_ptr<WindowQueue> MakeWindowQueue(HWND window, UINT message);
