@@ -2,6 +2,7 @@
 
 #include "CControlUI.h"
 #include "CDialogBuilder.h"
+#include "Handles.h"
 
 namespace {
 
@@ -59,11 +60,11 @@ void CSettingsWnd::ApplyRegion(int width, int height)
     if (width <= 2 * kCutMargin || height <= 2 * kCutMargin)
         return;
     const SIZE corner = m_PaintManager.GetRoundCorner();
-    HRGN region = CreateRoundRectRgn(kCutMargin, kCutMargin, width - kCutMargin + 1,
-                                     height - kCutMargin + 1, corner.cx, corner.cy);
+    GdiRegion region(CreateRoundRectRgn(kCutMargin, kCutMargin, width - kCutMargin + 1,
+                                        height - kCutMargin + 1, corner.cx, corner.cy));
     // The system owns the region once it takes it.
-    if (region && !SetWindowRgn(m_hWnd, region, TRUE))
-        DeleteObject(region);
+    if (region && SetWindowRgn(m_hWnd, region.Get(), TRUE))
+        region.Release();
 }
 
 LRESULT CSettingsWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)

@@ -27,20 +27,12 @@ class InstanceMutex {
     {
         m_alreadyRunning = !m_handle || GetLastError() == ERROR_ALREADY_EXISTS;
     }
-    ~InstanceMutex() { Release(); }
-    InstanceMutex(const InstanceMutex&) = delete;
-    InstanceMutex& operator=(const InstanceMutex&) = delete;
 
     bool AlreadyRunning() const { return m_alreadyRunning; }
-    void Release()
-    {
-        if (m_handle)
-            CloseHandle(m_handle);
-        m_handle = nullptr;
-    }
+    void Release() { m_handle.Reset(); }
 
   private:
-    HANDLE m_handle;
+    UniqueHandle m_handle;
     bool m_alreadyRunning;
 };
 
