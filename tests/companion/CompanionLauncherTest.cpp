@@ -1,5 +1,5 @@
-// The launcher's handlers that wait in a nested loop (a message box, the game-path chooser) while
-// the player closes the main window, and where the companion looks for the game.
+// The main window's handlers that wait in a nested loop (a message box, the game-path chooser)
+// while the player closes the main window, and where the companion looks for the game.
 #include "CompanionFixture.h"
 #include "GameDouble.h"
 
@@ -90,6 +90,22 @@ TEST_F(CompanionLauncherTest, QuittingFromTheTrayWhileTheGameRunningBoxShowsEnds
     EXPECT_TRUE(EndsCleanly());
     EXPECT_EQ(Setting(L"IsCheckQiuku", L"isCheck"), L"<absent>");
     EXPECT_EQ(game.Running().size(), 1u);
+}
+
+TEST_F(CompanionLauncherTest, QuittingFromTheTrayWhileTheCloseQuestionShowsEndsCleanly)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_NE(WaitForMainWindow(), nullptr);
+    ASSERT_TRUE(Click(L"close"));
+    const SeenBox question = WaitForBox();
+    ASSERT_NE(question.window, nullptr) << "no close question";
+    EXPECT_EQ(question.header, L"提示");
+
+    const HWND menu = OpenTrayMenu();
+    ASSERT_NE(menu, nullptr) << "no tray menu while the question shows";
+    ASSERT_TRUE(UiProbe(menu).Click(L"退出"));
+    EXPECT_TRUE(EndsCleanly());
+    EXPECT_EQ(Setting(L"CloseOrMin", L"isCheck"), L"<absent>");
 }
 
 TEST_F(CompanionLauncherTest, AFolderConfirmedAfterTheWindowClosedStartsNothing)
