@@ -1,5 +1,7 @@
 #include "MyFun.h"
 
+#include "Handles.h"
+
 #include "ControlUpdates.h"
 #include "DeleteBat.h"
 #include "HttpRequest.h"
@@ -7,13 +9,15 @@
 #include "PassProgress.h"
 #include "TextUtil.h"
 #include "UpdateTexts.h"
-#include "WinHandles.h"
 #include "resource.h"
 
 #include <windows.h>
 #include <share.h>
 
 #include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -21,6 +25,7 @@ namespace {
 constexpr DWORD kDigestChunk = 1 << 20;
 constexpr std::uint32_t kReadSize = 40960;
 constexpr wchar_t kPlainHeaders[] = L"Cache-Control: no-cache\r\n";
+constexpr wchar_t kUpdaterName[] = L"Updater.exe";
 
 // Asks for the rest of a file from byte `from` on.
 std::wstring RangeHeaders(std::uint64_t from)
@@ -51,7 +56,7 @@ std::uint64_t FileSize(const std::wstring& path)
 // A manifest file's text ready for comparing; empty when it is missing.
 bool ReadManifestText(const std::wstring& path, std::wstring& text)
 {
-    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         if (GetLastError() != ERROR_FILE_NOT_FOUND)
@@ -79,6 +84,70 @@ bool WriteAll(HANDLE file, const char* bytes, std::uint32_t count)
     return WriteFile(file, bytes, count, &written, nullptr) && written == count;
 }
 
+// Calls work(index, workspace) for every index below `count`, spread over one thread per core;
+// each thread has a workspace of its own. Fewer threads (down to this one) still do all the work.
+// TODO(worker-owner): run on the shared worker threads once they exist.
+template <typename Workspace, typename Work>
+void ForEachOnEveryCore(std::size_t count, const Work& work)
+{
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads = std::min(cores, count);
+    std::atomic<std::size_t> next{0};
+    const auto drain = [&] {
+        Workspace workspace;
+        for (std::size_t i; (i = next.fetch_add(1)) < count;)
+            work(i, workspace);
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(drain);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    drain();
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+// Every file below `folder` in the order the file system lists them, a folder's files where the
+// folder itself is listed.
+void CollectFiles(const std::wstring& folder, std::vector<std::wstring>& paths)
+{
+    std::wstring base = folder;
+    if (base.empty() || base.back() != L'\\')
+        base += L'\\';
+    WIN32_FIND_DATAW entry;
+    FindHandle search(FindFirstFileW((base + L"*.*").c_str(), &entry));
+    if (!search)
+        return;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (name != L"." && name != L"..")
+                CollectFiles(base + name, paths);
+            continue;
+        }
+        paths.push_back(base + name);
+    } while (FindNextFileW(search.Get(), &entry));
+}
+
+// Written data reaches the disk before the file is closed, so that a power failure after the
+// following move cannot leave a renamed but empty file.
+bool FlushAndClose(UniqueHandle& file)
+{
+    const bool flushed = FlushFileBuffers(file.Get()) != FALSE;
+    return file.Close() && flushed;
+}
+
+// The rename itself is on disk when this returns.
+bool MoveDurably(const std::wstring& from, const std::wstring& to)
+{
+    return MoveFileExW(from.c_str(), to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
 bool PathExists(const std::wstring& path)
 {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -86,7 +155,7 @@ bool PathExists(const std::wstring& path)
 
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes)
 {
-    FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         return false;
@@ -117,51 +186,47 @@ bool CMyFun::BuildLocalManifest(const std::wstring& installDir) const
 void CMyFun::ListFilesWithMd5(const std::wstring& folder, FILE* manifest,
                               const std::wstring& root) const
 {
-    std::wstring base = folder;
-    if (base.empty() || base.back() != L'\\')
-        base += L'\\';
-    WIN32_FIND_DATAW entry;
-    FindHandle search(FindFirstFileW((base + L"*.*").c_str(), &entry));
-    if (!search)
-        return;
-    do {
-        const std::wstring name = entry.cFileName;
-        const std::wstring path = base + name;
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (name != L"." && name != L"..")
-                ListFilesWithMd5(path, manifest, root);
-            continue;
-        }
-        const std::string line =
-            WideToFileCodePage(path.substr(root.size())) + "\t" + CalculateMd5(path);
+    std::vector<std::wstring> paths;
+    CollectFiles(folder, paths);
+    // Reading and hashing dominate; each core takes the next file, the lines wait for their turn.
+    std::vector<std::string> lines(paths.size());
+    ForEachOnEveryCore<Md5Workspace>(paths.size(), [&](std::size_t i, Md5Workspace& workspace) {
+        lines[i] = WideToFileCodePage(paths[i].substr(root.size())) + "\t" +
+                   CalculateMd5With(paths[i], workspace);
+    });
+    for (const std::string& line : lines)
         fwrite(line.data(), 1, line.size(), manifest);
-    } while (FindNextFileW(search.Get(), &entry));
 }
 
 std::string CMyFun::CalculateMd5(const std::wstring& path) const
 {
+    std::lock_guard<std::mutex> hold(m_md5Lock);
+    return CalculateMd5With(path, m_md5);
+}
+
+std::string CMyFun::CalculateMd5With(const std::wstring& path, Md5Workspace& workspace)
+{
     Md5Steps steps;
-    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file) {
         steps.opened = false;
         return Md5ManifestText(steps);
     }
 
-    std::lock_guard<std::mutex> hold(m_md5Lock);
     // A failed acquisition is tried again for the next file, as if each acquired its own.
-    if (!m_md5.provider)
-        CryptAcquireContextW(m_md5.provider.Receive(), nullptr, nullptr, PROV_RSA_FULL,
+    if (!workspace.provider)
+        CryptAcquireContextW(workspace.provider.Receive(), nullptr, nullptr, PROV_RSA_FULL,
                              CRYPT_VERIFYCONTEXT);
-    steps.contextAcquired = static_cast<bool>(m_md5.provider);
+    steps.contextAcquired = static_cast<bool>(workspace.provider);
     CryptHash hash;
     steps.hashCreated =
-        CryptCreateHash(m_md5.provider.Get(), CALG_MD5, 0, 0, hash.Receive()) != FALSE;
+        CryptCreateHash(workspace.provider.Get(), CALG_MD5, 0, 0, hash.Receive()) != FALSE;
     LARGE_INTEGER size;
     steps.sizeRead = GetFileSizeEx(file.Get(), &size) != FALSE;
 
     // In chunks, so that no file needs a buffer of its own size.
-    std::vector<BYTE>& chunk = m_md5.chunk;
+    std::vector<BYTE>& chunk = workspace.chunk;
     chunk.resize(kDigestChunk);
     steps.contentHashed = steps.hashCreated;
     for (;;) {
@@ -197,9 +262,10 @@ void CMyFun::DeleteManifestFiles(const std::wstring& installDir) const
     }
 }
 
-bool CMyFun::WriteDeleteBat(const std::wstring& installDir) const
+bool CMyFun::WriteDeleteBat(const std::wstring& installDir, const std::wstring& updaterMd5) const
 {
-    const bool replaceUpdater = PathExists(installDir + L"Updater.exe.tmp");
+    // Existence proves nothing: a pass that died inside the updater leaves a partial file.
+    const bool replaceUpdater = HasDigest(installDir + L"Updater.exe.tmp", updaterMd5);
     return WriteWholeFile(installDir + L"delete.bat",
                           WideToFileCodePage(DeleteBatText(installDir, replaceUpdater)));
 }
@@ -217,8 +283,8 @@ bool CMyFun::RunHidden(const std::wstring& path) const
                         nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &process))
         return false;
     // Nothing waits for the batch: it outlives the updater.
-    KernelHandle thread(process.hThread);
-    KernelHandle child(process.hProcess);
+    UniqueHandle thread(process.hThread);
+    UniqueHandle child(process.hProcess);
     return true;
 }
 
@@ -236,7 +302,7 @@ UpdatePlan CMyFun::GetUpdateList(const std::wstring& releaseUrl, const std::wstr
         status != 200)
         return {};
     {
-        FileHandle file(CreateFileW(serverPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+        UniqueHandle file(CreateFileW(serverPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file)
             return {};
@@ -263,9 +329,11 @@ UpdatePlan CMyFun::GetUpdateList(const std::wstring& releaseUrl, const std::wstr
     std::wstring serverText, localText;
     if (!ReadManifestText(serverPath, serverText) || !ReadManifestText(localPath, localText))
         return {};
-    UpdatePlan plan = CompareManifests(serverText, localText);
-    outcome = plan.empty() ? kPlanAllNew : kPlanPart;
-    return plan;
+    std::optional<UpdatePlan> plan = CompareManifests(serverText, localText);
+    if (!plan)
+        return {};
+    outcome = plan->empty() ? kPlanAllNew : kPlanPart;
+    return std::move(*plan);
 }
 
 bool CMyFun::HasDigest(const std::wstring& path, const std::wstring& md5) const
@@ -284,26 +352,34 @@ bool CMyFun::HasDigest(const std::wstring& path, const std::wstring& md5) const
     return true;
 }
 
-bool CMyFun::PutInPlace(const std::wstring& name, const std::wstring& installDir) const
+bool CMyFun::PutInPlace(const PlannedFile& file, const std::wstring& installDir) const
 {
-    const std::wstring target = installDir + name;
+    const std::wstring target = installDir + file.name;
     const std::wstring temporary = target + L".tmp";
     // The running updater cannot be replaced: "delete.bat" swaps it in after the updater has
     // ended.
-    if (name == L"Updater.exe")
-        return WriteDeleteBat(installDir);
+    if (file.name == kUpdaterName)
+        return WriteDeleteBat(installDir, file.md5);
     // One step, so that an interruption never leaves the program without this file.
-    return MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+    return MoveDurably(temporary, target);
 }
 
 bool CMyFun::DownloadFiles(const std::wstring& releaseUrl, const std::wstring& installDir,
                            const UpdatePlan& plan, ControlUpdates& controls) const
 {
-    if (plan.empty())
-        return true;
     std::wstring dir = installDir;
     if (dir.back() != L'\\')
         dir += L'\\';
+    // A new updater left by an earlier pass that this release no longer brings is stale; were it
+    // kept, a later batch could still take it for a new one.
+    const auto updater = std::find_if(plan.begin(), plan.end(), [](const PlannedFile& file) {
+        return file.name == kUpdaterName;
+    });
+    const std::wstring updaterMd5 = updater != plan.end() ? updater->md5 : std::wstring();
+    if (updater == plan.end())
+        DeleteFileW((dir + kUpdaterName + L".tmp").c_str());
+    if (plan.empty())
+        return true;
     std::wstring url = releaseUrl;
     if (url.empty() || url.back() != L'/')
         url += L'/';
@@ -351,13 +427,13 @@ bool CMyFun::DownloadFiles(const std::wstring& releaseUrl, const std::wstring& i
             // Complete and verified by an earlier pass whose final move failed: asking for the
             // range after its end would only be refused.
             total = received = FileSize(temporary);
-            inPlace = PutInPlace(file.name, dir);
+            inPlace = PutInPlace(file, dir);
         } else {
             // Only a file with something to continue asks for a range: a range from byte 0 of
             // an empty file cannot be satisfied, so such a file could never arrive.
             const std::uint64_t offset = resume ? FileSize(temporary) : 0;
             const bool ranged = offset > 0;
-            FileHandle out(CreateFileW(
+            UniqueHandle out(CreateFileW(
                 temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                 ranged ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
             if (!out)
@@ -398,14 +474,15 @@ bool CMyFun::DownloadFiles(const std::wstring& releaseUrl, const std::wstring& i
                 if (!WriteAll(out.Get(), buffer.data(), got))
                     return false;
             }
-            out.Reset();
+            if (!FlushAndClose(out))
+                return false;
             // A connection closed early looks like a clean end of the body: keep what arrived
             // for the next pass to continue.
             if (announced != 0 && received < announced)
                 return false;
             // A byte count that matches proves nothing about the content.
             if (HasDigest(temporary, file.md5))
-                inPlace = PutInPlace(file.name, dir);
+                inPlace = PutInPlace(file, dir);
             else
                 DeleteFileW(temporary.c_str());
         }
@@ -419,6 +496,6 @@ bool CMyFun::DownloadFiles(const std::wstring& releaseUrl, const std::wstring& i
         controls.SetText(IDC_FILE_COUNTER, CounterText(done, fileCount));
         allInPlace = allInPlace && inPlace;
     }
-    WriteDeleteBat(dir);
+    WriteDeleteBat(dir, updaterMd5);
     return allInPlace;
 }

@@ -7,7 +7,7 @@
 #include "TextUtil.h"
 #include "UpdateTexts.h"
 #include "UpdateThreadProc.h"
-#include "WinHandles.h"
+#include "Handles.h"
 #include "resource.h"
 
 #include <commctrl.h>
@@ -23,7 +23,7 @@ constexpr UINT WM_CONTROL_UPDATES = WM_APP + 1;
 // The update log as the server wrote it: lines in the ANSI code page.
 std::wstring ReadUpdateLog(const std::wstring& path)
 {
-    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         return std::wstring();

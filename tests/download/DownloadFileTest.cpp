@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -228,6 +229,38 @@ TEST_F(DownloadFileTest, ABodyThatDoesNotMatchItsAnnouncedLengthIsDiscarded)
         }
         ASSERT_TRUE(WriteFileBytes(target, "current"));
         EXPECT_EQ(DownloadFile(Url(c.path), target, nullptr, nullptr, false), DOWNLOAD_ERROR_SIZE);
+        EXPECT_FALSE(FileExists(temporary));
+        EXPECT_EQ(ReadFileBytes(target), "current");
+    }
+}
+
+TEST_F(DownloadFileTest, ABodyLongerThanAnnouncedIsRefusedBeforeItIsAllRead)
+{
+    // Without a length a chunked or endless body must not be written out to the end first.
+    const std::string big = PatternBytes(8 << 20);
+    ASSERT_TRUE(WriteFileBytes(served / L"big.bin", big));
+    for (const char* rule : {R"("chunked": true)", R"("content_length": "missing")"}) {
+        SCOPED_TRACE(rule);
+        ASSERT_TRUE(server.Reset());
+        ASSERT_TRUE(server.SetFault("/big.bin", rule));
+        ASSERT_TRUE(WriteFileBytes(target, "current"));
+        struct Seen {
+            std::uint32_t received = 0;
+            std::uint64_t temporarySize = 0;
+            std::wstring temporary;
+        } seen;
+        seen.temporary = temporary;
+        auto record = [](DownloadProgress* progress, void* user) {
+            auto* s = static_cast<Seen*>(user);
+            s->received = progress->received;
+            WIN32_FILE_ATTRIBUTE_DATA data;
+            if (GetFileAttributesExW(s->temporary.c_str(), GetFileExInfoStandard, &data))
+                s->temporarySize = std::max<std::uint64_t>(s->temporarySize, data.nFileSizeLow);
+        };
+        EXPECT_EQ(DownloadFile(Url(L"/big.bin"), target, record, &seen, false),
+                  DOWNLOAD_ERROR_SIZE);
+        EXPECT_LE(seen.received, 40960u); // the first read already exceeds the one byte assumed
+        EXPECT_LE(seen.temporarySize, 40960u);
         EXPECT_FALSE(FileExists(temporary));
         EXPECT_EQ(ReadFileBytes(target), "current");
     }

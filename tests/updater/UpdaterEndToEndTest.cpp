@@ -310,6 +310,30 @@ TEST_F(UpdaterEndToEnd, NewUpdaterIsSwappedInByTheBatchAfterTheDialogCloses)
     EXPECT_TRUE(WaitForFile(At(L"started.txt"), true));
 }
 
+TEST_F(UpdaterEndToEnd, APartialUpdaterLeftByAnEarlierPassNeverReplacesTheUpdater)
+{
+    // An earlier pass died inside a new updater; the release has since gone back to the one
+    // installed, so the plan no longer names "Updater.exe".
+    Serve();
+    Install(true);
+    ASSERT_TRUE(WriteFileBytes(At(L"readme.txt"), "old readme"));
+    const std::string updater = ReadFileBytes(At(L"Updater.exe"));
+    ASSERT_TRUE(WriteFileBytes(At(L"Updater.exe.tmp"), updater.substr(0, 5000)));
+    StartUpdater();
+
+    ASSERT_EQ(RunPass(), kSucceeded) << Describe();
+    EXPECT_EQ(m_driver.Rows().size(), 1u);
+    const std::string batch = ReadFileBytes(At(L"delete.bat"));
+    EXPECT_EQ(batch.find("rename"), std::string::npos) << batch;
+    EXPECT_FALSE(FileExists(At(L"Updater.exe.tmp")));
+
+    m_driver.Click(kUpdate); // "更新完成" hands over to the batch
+    EXPECT_EQ(m_driver.WaitForExit(), 0);
+    ASSERT_TRUE(WaitForFile(At(L"delete.bat"), false, 60000));
+    EXPECT_TRUE(WaitForFile(At(L"started.txt"), true));
+    EXPECT_EQ(ReadFileBytes(At(L"Updater.exe")), updater);
+}
+
 TEST_F(UpdaterEndToEnd, FileWithWrongContentIsNotPutInPlace)
 {
     Serve();
