@@ -39,6 +39,33 @@ testing::AssertionResult SameBytes(const std::string& actual, const std::string&
                                        << ", first difference at byte " << at;
 }
 
+// Makes `path` a link to the null device: writes to it succeed, but its flush to disk is refused,
+// as by a disk that cannot keep what it was given. `ln` runs as a Linux program, which Wine gives
+// no handle to wait on, so this waits for the link to appear.
+bool LinkToNullDevice(const std::wstring& path)
+{
+    const std::string unixPath = UnixPath(path);
+    if (unixPath.empty())
+        return false;
+    std::wstring command = FromUnixPath("/bin/ln") + L" -s /dev/null \"" +
+                           std::wstring(unixPath.begin(), unixPath.end()) + L"\"";
+    STARTUPINFOW startup = {sizeof startup};
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return false;
+    if (process.hThread)
+        CloseHandle(process.hThread);
+    if (process.hProcess)
+        CloseHandle(process.hProcess);
+    for (int waited = 0; waited < 10000; waited += 10) {
+        if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+            return true;
+        Sleep(10);
+    }
+    return false;
+}
+
 class DownloadFileTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -264,6 +291,15 @@ TEST_F(DownloadFileTest, ABodyLongerThanAnnouncedIsRefusedBeforeItIsAllRead)
         EXPECT_FALSE(FileExists(temporary));
         EXPECT_EQ(ReadFileBytes(target), "current");
     }
+}
+
+TEST_F(DownloadFileTest, ABodyThatDoesNotReachTheDiskNeverReplacesTheTarget)
+{
+    ASSERT_TRUE(WriteFileBytes(target, "current"));
+    ASSERT_TRUE(LinkToNullDevice(temporary));
+    EXPECT_EQ(DownloadFile(Url(L"/file.bin"), target, nullptr, nullptr, false),
+              DOWNLOAD_ERROR_LOCALFILE);
+    EXPECT_EQ(ReadFileBytes(target), "current");
 }
 
 TEST_F(DownloadFileTest, URLsThatCannotBeSplitOrReachedAreRequestErrors)
