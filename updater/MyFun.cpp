@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -93,10 +95,19 @@ void ForEachOnEveryCore(std::size_t count, const Work& work)
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t threads = std::min(cores, count);
     std::atomic<std::size_t> next{0};
+    std::mutex failureLock;
+    std::exception_ptr failure; // the first; the others stop taking work
     const auto drain = [&] {
-        Workspace workspace;
-        for (std::size_t i; (i = next.fetch_add(1)) < count;)
-            work(i, workspace);
+        try {
+            Workspace workspace;
+            for (std::size_t i; (i = next.fetch_add(1)) < count;)
+                work(i, workspace);
+        } catch (...) {
+            next = count;
+            std::lock_guard<std::mutex> hold(failureLock);
+            if (!failure)
+                failure = std::current_exception();
+        }
     };
     std::vector<std::thread> helpers;
     for (std::size_t t = 1; t < threads; ++t) {
@@ -109,6 +120,8 @@ void ForEachOnEveryCore(std::size_t count, const Work& work)
     drain();
     for (std::thread& helper : helpers)
         helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 // Every file below `folder` in the order the file system lists them, a folder's files where the

@@ -24,7 +24,7 @@ bool LinkToNullDevice(const std::wstring& path)
     const std::string unixPath = UnixPath(path);
     if (unixPath.empty())
         return false;
-    std::wstring command = FromUnixPath("/bin/ln") + L" -s /dev/null \"" +
+    std::wstring command = FromUnixPath("/usr/bin/ln") + L" -s /dev/null \"" +
                            std::wstring(unixPath.begin(), unixPath.end()) + L"\"";
     STARTUPINFOW startup = {sizeof startup};
     PROCESS_INFORMATION process = {};
@@ -35,9 +35,14 @@ bool LinkToNullDevice(const std::wstring& path)
         CloseHandle(process.hThread);
     if (process.hProcess)
         CloseHandle(process.hProcess);
+    // Wine reports no attributes for a device, but lists it.
     for (int waited = 0; waited < 10000; waited += 10) {
-        if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        WIN32_FIND_DATAW entry;
+        HANDLE search = FindFirstFileW(path.c_str(), &entry);
+        if (search != INVALID_HANDLE_VALUE) {
+            FindClose(search);
             return true;
+        }
         Sleep(10);
     }
     return false;
