@@ -16,38 +16,6 @@ std::string Narrow(const std::wstring& ascii)
     return std::string(ascii.begin(), ascii.end());
 }
 
-// Makes `path` a link to the null device: writes to it succeed, but its flush to disk is refused,
-// as by a disk that cannot keep what it was given. `ln` runs as a Linux program, which Wine gives
-// no handle to wait on, so this waits for the link to appear.
-bool LinkToNullDevice(const std::wstring& path)
-{
-    const std::string unixPath = UnixPath(path);
-    if (unixPath.empty())
-        return false;
-    std::wstring command = FromUnixPath("/usr/bin/ln") + L" -s /dev/null \"" +
-                           std::wstring(unixPath.begin(), unixPath.end()) + L"\"";
-    STARTUPINFOW startup = {sizeof startup};
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
-        return false;
-    if (process.hThread)
-        CloseHandle(process.hThread);
-    if (process.hProcess)
-        CloseHandle(process.hProcess);
-    // Wine reports no attributes for a device, but lists it.
-    for (int waited = 0; waited < 10000; waited += 10) {
-        WIN32_FIND_DATAW entry;
-        HANDLE search = FindFirstFileW(path.c_str(), &entry);
-        if (search != INVALID_HANDLE_VALUE) {
-            FindClose(search);
-            return true;
-        }
-        Sleep(10);
-    }
-    return false;
-}
-
 class HttpStandIn : public ::testing::Test {
 protected:
     void SetUp() override
@@ -122,16 +90,6 @@ TEST_F(HttpStandIn, FetchFileReplacesTheFileOnlyWithACompleteDownload)
     const auto requests = m_server.Requests("files");
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back().Header("User-Agent"), "Mozilla/5.0");
-}
-
-TEST_F(HttpStandIn, FetchFileKeepsTheOldPictureWhenTheNewOneDoesNotReachTheDisk)
-{
-    ASSERT_TRUE(WriteFileBytes(m_served / L"pic.jpg", std::string(5000, 'p')));
-    const std::wstring target = m_local / L"myhead_x.jpg";
-    ASSERT_TRUE(WriteFileBytes(target, "old"));
-    ASSERT_TRUE(LinkToNullDevice(target + L".part"));
-    EXPECT_FALSE(FetchFile(Url("/pic.jpg", "files"), target, m_trust));
-    EXPECT_EQ(ReadFileBytes(target), "old");
 }
 
 TEST_F(HttpStandIn, FetchFileIntoAMissingFolderAsksForNothing)

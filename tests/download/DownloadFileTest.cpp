@@ -302,6 +302,8 @@ TEST_F(DownloadFileTest, ABodyThatDoesNotReachTheDiskNeverReplacesTheTarget)
 {
     ASSERT_TRUE(WriteFileBytes(target, "current"));
     ASSERT_TRUE(LinkToNullDevice(temporary));
+    // The local-file result says the flush was refused before any move was tried (a move of the
+    // link would fail as well, with the finalize result).
     EXPECT_EQ(DownloadFile(Url(L"/file.bin"), target, nullptr, nullptr, false),
               DOWNLOAD_ERROR_LOCALFILE);
     EXPECT_EQ(ReadFileBytes(target), "current");
