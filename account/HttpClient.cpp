@@ -1,7 +1,10 @@
 #include "HttpClient.h"
 
 #include "DeploySettings.h"
+#include "DurableFile.h"
+#include "Handles.h"
 #include "TextUtil.h"
+#include "WholeFile.h"
 
 #include <curl/curl.h>
 #include <windows.h>
@@ -23,24 +26,12 @@ struct SlistFree {
 };
 using HeaderList = std::unique_ptr<curl_slist, SlistFree>;
 
-struct FileClose {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<FILE, FileClose>;
-
 // The whole file, or empty when it cannot be read.
-std::string ReadWholeFile(const std::wstring& path)
+std::string WholeFileOrEmpty(const std::wstring& path)
 {
-    if (path.empty())
-        return std::string();
-    FileHandle file(_wfopen(path.c_str(), L"rb"));
-    if (!file)
-        return std::string();
     std::string bytes;
-    char chunk[16384];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
-        bytes.append(chunk, got);
+    if (!path.empty())
+        ReadWholeFile(path, bytes);
     return bytes;
 }
 
@@ -48,9 +39,9 @@ std::string ReadWholeFile(const std::wstring& path)
 // libcurl together as one in-memory PEM blob.
 void SetTrust(CURL* easy, const HttpTrust& trust)
 {
-    std::string pem = ReadWholeFile(trust.caBundle);
+    std::string pem = WholeFileOrEmpty(trust.caBundle);
     pem += '\n';
-    pem += ReadWholeFile(trust.extraCa);
+    pem += WholeFileOrEmpty(trust.extraCa);
     curl_blob blob{pem.data(), pem.size(), CURL_BLOB_COPY};
     curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
 }
@@ -186,7 +177,7 @@ bool FetchFile(const std::string& url, const std::wstring& path, const HttpTrust
     CurlLibrary library;
     // Into a side file first: a failed or refused download must not replace a good picture.
     const std::wstring partPath = path + L".part";
-    FileHandle file(_wfopen(partPath.c_str(), L"wb"));
+    StdioFile file(_wfopen(partPath.c_str(), L"wb"));
     if (!file)
         return false;
     EasyHandle easy(curl_easy_init());
@@ -196,15 +187,15 @@ bool FetchFile(const std::string& url, const std::wstring& path, const HttpTrust
         curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers.get());
         curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
         curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, WriteToFile);
-        curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, file.get());
+        curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, file.Get());
         curl_easy_setopt(easy.get(), CURLOPT_FAILONERROR, 1L);
         curl_easy_setopt(easy.get(), CURLOPT_TIMEOUT, timeoutSeconds);
         SetTrust(easy.get(), trust);
         code = curl_easy_perform(easy.get());
     }
-    const bool written = std::fclose(file.release()) == 0;
-    if (code != CURLE_OK || !written ||
-        !MoveFileExW(partPath.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    // On the disk before the move, so that a power failure cannot leave an empty picture.
+    const bool written = FlushAndClose(file);
+    if (code != CURLE_OK || !written || !MoveDurably(partPath, path)) {
         DeleteFileW(partPath.c_str());
         return false;
     }

@@ -1,5 +1,7 @@
 #include "DownloadFile.h"
 
+#include "DurableFile.h"
+#include "Handles.h"
 #include "HttpRequest.h"
 
 #include <windows.h>
@@ -9,17 +11,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
 
 constexpr std::uint32_t kReadSize = 40960;
-
-struct FileCloser {
-    void operator()(FILE* file) const { fclose(file); }
-};
-using FileOwner = std::unique_ptr<FILE, FileCloser>;
 
 // 0 when the file is missing or unreadable: the transfer then starts from the beginning.
 std::uint64_t FileSize(const std::wstring& path)
@@ -36,12 +32,6 @@ std::uint32_t Clamp32(std::uint64_t value)
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(value, UINT32_MAX));
 }
 
-// Closes the file and reports whether everything written reached it.
-bool CloseFile(FileOwner& file)
-{
-    return fclose(file.release()) == 0;
-}
-
 } // namespace
 
 int DownloadFile(const std::wstring& url, const std::wstring& target, DownloadCallback callback,
@@ -52,14 +42,14 @@ int DownloadFile(const std::wstring& url, const std::wstring& target, DownloadCa
     // The offset is 64-bit: a 32-bit one would ask for the wrong bytes once the partial file
     // passes 2 GiB and append them to it.
     wchar_t headers[260];
-    FileOwner file;
+    StdioFile file;
     if (resume) {
         swprintf(headers, 260, L"Cache-Control: no-cache\r\nRange:bytes=%llu-\r\n",
                  static_cast<unsigned long long>(FileSize(temporary)));
-        file.reset(_wfsopen(temporary.c_str(), L"ab", _SH_DENYNO));
+        file.Reset(_wfsopen(temporary.c_str(), L"ab", _SH_DENYNO));
     } else {
         swprintf(headers, 260, L"Cache-Control: no-cache\r\n");
-        file.reset(_wfsopen(temporary.c_str(), L"wb", _SH_DENYNO));
+        file.Reset(_wfsopen(temporary.c_str(), L"wb", _SH_DENYNO));
     }
     if (!file)
         return DOWNLOAD_ERROR_LOCALFILE;
@@ -67,12 +57,12 @@ int DownloadFile(const std::wstring& url, const std::wstring& target, DownloadCa
     CHttpRequest request;
     int status = 0;
     if (request.SendGet(url, status, headers) != CHTTP_REQUEST_OK) {
-        file.reset();
+        file.Reset();
         request.Close();
         return DOWNLOAD_ERROR_REQUEST;
     }
     if (status != (resume ? 206 : 200)) {
-        file.reset();
+        file.Reset();
         request.Close();
         return DOWNLOAD_ERROR_STATUS;
     }
@@ -86,7 +76,7 @@ int DownloadFile(const std::wstring& url, const std::wstring& target, DownloadCa
         std::fill(buffer.begin(), buffer.end(), '\0');
         std::uint32_t count = 0;
         if (!request.Read(buffer.data(), kReadSize, count)) {
-            file.reset();
+            file.Reset();
             request.Close();
             return DOWNLOAD_ERROR_READ;
         }
@@ -97,14 +87,22 @@ int DownloadFile(const std::wstring& url, const std::wstring& target, DownloadCa
         }
         if (count == 0)
             break;
+        // More than announced (or anything beyond one byte when nothing was): the result is
+        // already the size error, and an endless body must not fill the disk first.
+        if (received > total) {
+            file.Reset();
+            request.Close();
+            DeleteFileW(temporary.c_str());
+            return DOWNLOAD_ERROR_SIZE;
+        }
         // A write that fails (a full disk) must not end as a "complete" file.
-        if (fwrite(buffer.data(), 1, count, file.get()) != count) {
-            file.reset();
+        if (fwrite(buffer.data(), 1, count, file.Get()) != count) {
+            file.Reset();
             request.Close();
             return DOWNLOAD_ERROR_LOCALFILE;
         }
     }
-    const bool written = CloseFile(file);
+    const bool written = FlushAndClose(file);
     request.Close();
 
     if (received != total) {
@@ -115,7 +113,7 @@ int DownloadFile(const std::wstring& url, const std::wstring& target, DownloadCa
         return DOWNLOAD_ERROR_LOCALFILE;
     // One rename replaces the target, so there is never a moment without a complete file; when
     // it fails the complete body stays in the temporary file.
-    if (finalize && !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
+    if (finalize && !MoveDurably(temporary, target))
         return DOWNLOAD_ERROR_FINALIZE;
     return DOWNLOAD_OK;
 }

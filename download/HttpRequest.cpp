@@ -116,12 +116,12 @@ bool CHttpRequest::Read(void* buffer, std::uint32_t capacity, std::uint32_t& cou
 void CHttpRequest::Reset()
 {
     m_host[0] = m_path[0] = m_extra[0] = L'\0';
-    m_request.Close();
-    m_connection.Close();
+    m_request.Reset();
+    m_connection.Reset();
 }
 
 void CHttpRequest::Close()
 {
     Reset();
-    m_session.Close();
+    m_session.Reset();
 }

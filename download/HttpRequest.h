@@ -5,7 +5,7 @@
 // receive, extra request headers as given. `http://` URLs go out in clear text; `https://` URLs
 // use TLS with the certificate checked by the system.
 
-#include "WinHttpHandle.h"
+#include "Handles.h"
 
 #include <cstdint>
 #include <string>

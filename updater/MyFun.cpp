@@ -1,19 +1,28 @@
 #include "MyFun.h"
 
+#include "Handles.h"
+
 #include "ControlUpdates.h"
 #include "DeleteBat.h"
+#include "DurableFile.h"
 #include "HttpRequest.h"
 #include "Md5Line.h"
 #include "PassProgress.h"
 #include "TextUtil.h"
 #include "UpdateTexts.h"
-#include "WinHandles.h"
+#include "WholeFile.h"
+#include "WorkerThread.h"
 #include "resource.h"
 
 #include <windows.h>
 #include <share.h>
 
 #include <algorithm>
+#include <atomic>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -21,6 +30,7 @@ namespace {
 constexpr DWORD kDigestChunk = 1 << 20;
 constexpr std::uint32_t kReadSize = 40960;
 constexpr wchar_t kPlainHeaders[] = L"Cache-Control: no-cache\r\n";
+constexpr wchar_t kUpdaterName[] = L"Updater.exe";
 
 // Asks for the rest of a file from byte `from` on.
 std::wstring RangeHeaders(std::uint64_t from)
@@ -51,23 +61,12 @@ std::uint64_t FileSize(const std::wstring& path)
 // A manifest file's text ready for comparing; empty when it is missing.
 bool ReadManifestText(const std::wstring& path, std::wstring& text)
 {
-    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) {
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) {
         if (GetLastError() != ERROR_FILE_NOT_FOUND)
             return false;
         text = ManifestTextForComparison(L"");
         return true;
-    }
-    std::string bytes;
-    char chunk[kReadSize];
-    DWORD got = 0;
-    for (;;) {
-        if (!ReadFile(file.Get(), chunk, sizeof chunk, &got, nullptr))
-            return false;
-        if (got == 0)
-            break;
-        bytes.append(chunk, got);
     }
     text = ManifestTextForComparison(FileCodePageToWide(CrLfToLf(bytes)));
     return true;
@@ -79,6 +78,65 @@ bool WriteAll(HANDLE file, const char* bytes, std::uint32_t count)
     return WriteFile(file, bytes, count, &written, nullptr) && written == count;
 }
 
+// Calls work(index, workspace) for every index below `count`, spread over one thread per core;
+// each thread has a workspace of its own. Fewer threads (down to this one) still do all the work.
+template <typename Workspace, typename Work>
+void ForEachOnEveryCore(std::size_t count, const Work& work)
+{
+    SYSTEM_INFO system = {};
+    GetSystemInfo(&system);
+    const std::size_t cores = std::max<DWORD>(1, system.dwNumberOfProcessors);
+    const std::size_t threads = std::min(cores, count);
+    std::atomic<std::size_t> next{0};
+    std::mutex failureLock;
+    std::exception_ptr failure; // the first; the others stop taking work
+    const auto drain = [&] {
+        try {
+            Workspace workspace;
+            for (std::size_t i; (i = next.fetch_add(1)) < count;)
+                work(i, workspace);
+        } catch (...) {
+            next = count;
+            std::lock_guard<std::mutex> hold(failureLock);
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
+    // This thread drains too; helpers that cannot be started leave their share to the others.
+    std::deque<WorkerThread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) {
+        if (!helpers.emplace_back().Start("manifest digests", [&](StopSignal&) { drain(); }))
+            break;
+    }
+    drain();
+    for (WorkerThread& helper : helpers)
+        helper.Join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// Every file below `folder` in the order the file system lists them, a folder's files where the
+// folder itself is listed.
+void CollectFiles(const std::wstring& folder, std::vector<std::wstring>& paths)
+{
+    std::wstring base = folder;
+    if (base.empty() || base.back() != L'\\')
+        base += L'\\';
+    WIN32_FIND_DATAW entry;
+    FindHandle search(FindFirstFileW((base + L"*.*").c_str(), &entry));
+    if (!search)
+        return;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (name != L"." && name != L"..")
+                CollectFiles(base + name, paths);
+            continue;
+        }
+        paths.push_back(base + name);
+    } while (FindNextFileW(search.Get(), &entry));
+}
+
 bool PathExists(const std::wstring& path)
 {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -86,7 +144,7 @@ bool PathExists(const std::wstring& path)
 
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes)
 {
-    FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         return false;
@@ -97,11 +155,8 @@ bool WriteWholeFile(const std::wstring& path, const std::string& bytes)
 
 std::wstring CMyFun::GetModulePath() const
 {
-    wchar_t path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        return L"Error";
-    return path;
+    const std::wstring path = ProgramPath();
+    return path.empty() ? L"Error" : path;
 }
 
 bool CMyFun::BuildLocalManifest(const std::wstring& installDir) const
@@ -117,51 +172,47 @@ bool CMyFun::BuildLocalManifest(const std::wstring& installDir) const
 void CMyFun::ListFilesWithMd5(const std::wstring& folder, FILE* manifest,
                               const std::wstring& root) const
 {
-    std::wstring base = folder;
-    if (base.empty() || base.back() != L'\\')
-        base += L'\\';
-    WIN32_FIND_DATAW entry;
-    FindHandle search(FindFirstFileW((base + L"*.*").c_str(), &entry));
-    if (!search)
-        return;
-    do {
-        const std::wstring name = entry.cFileName;
-        const std::wstring path = base + name;
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (name != L"." && name != L"..")
-                ListFilesWithMd5(path, manifest, root);
-            continue;
-        }
-        const std::string line =
-            WideToFileCodePage(path.substr(root.size())) + "\t" + CalculateMd5(path);
+    std::vector<std::wstring> paths;
+    CollectFiles(folder, paths);
+    // Reading and hashing dominate; each core takes the next file, the lines wait for their turn.
+    std::vector<std::string> lines(paths.size());
+    ForEachOnEveryCore<Md5Workspace>(paths.size(), [&](std::size_t i, Md5Workspace& workspace) {
+        lines[i] = WideToFileCodePage(paths[i].substr(root.size())) + "\t" +
+                   CalculateMd5With(paths[i], workspace);
+    });
+    for (const std::string& line : lines)
         fwrite(line.data(), 1, line.size(), manifest);
-    } while (FindNextFileW(search.Get(), &entry));
 }
 
 std::string CMyFun::CalculateMd5(const std::wstring& path) const
 {
+    std::lock_guard<std::mutex> hold(m_md5Lock);
+    return CalculateMd5With(path, m_md5);
+}
+
+std::string CMyFun::CalculateMd5With(const std::wstring& path, Md5Workspace& workspace)
+{
     Md5Steps steps;
-    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file) {
         steps.opened = false;
         return Md5ManifestText(steps);
     }
 
-    std::lock_guard<std::mutex> hold(m_md5Lock);
     // A failed acquisition is tried again for the next file, as if each acquired its own.
-    if (!m_md5.provider)
-        CryptAcquireContextW(m_md5.provider.Receive(), nullptr, nullptr, PROV_RSA_FULL,
+    if (!workspace.provider)
+        CryptAcquireContextW(workspace.provider.Receive(), nullptr, nullptr, PROV_RSA_FULL,
                              CRYPT_VERIFYCONTEXT);
-    steps.contextAcquired = static_cast<bool>(m_md5.provider);
+    steps.contextAcquired = static_cast<bool>(workspace.provider);
     CryptHash hash;
     steps.hashCreated =
-        CryptCreateHash(m_md5.provider.Get(), CALG_MD5, 0, 0, hash.Receive()) != FALSE;
+        CryptCreateHash(workspace.provider.Get(), CALG_MD5, 0, 0, hash.Receive()) != FALSE;
     LARGE_INTEGER size;
     steps.sizeRead = GetFileSizeEx(file.Get(), &size) != FALSE;
 
     // In chunks, so that no file needs a buffer of its own size.
-    std::vector<BYTE>& chunk = m_md5.chunk;
+    std::vector<BYTE>& chunk = workspace.chunk;
     chunk.resize(kDigestChunk);
     steps.contentHashed = steps.hashCreated;
     for (;;) {
@@ -197,9 +248,10 @@ void CMyFun::DeleteManifestFiles(const std::wstring& installDir) const
     }
 }
 
-bool CMyFun::WriteDeleteBat(const std::wstring& installDir) const
+bool CMyFun::WriteDeleteBat(const std::wstring& installDir, const std::wstring& updaterMd5) const
 {
-    const bool replaceUpdater = PathExists(installDir + L"Updater.exe.tmp");
+    // Existence proves nothing: a pass that died inside the updater leaves a partial file.
+    const bool replaceUpdater = HasDigest(installDir + L"Updater.exe.tmp", updaterMd5);
     return WriteWholeFile(installDir + L"delete.bat",
                           WideToFileCodePage(DeleteBatText(installDir, replaceUpdater)));
 }
@@ -217,8 +269,8 @@ bool CMyFun::RunHidden(const std::wstring& path) const
                         nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &process))
         return false;
     // Nothing waits for the batch: it outlives the updater.
-    KernelHandle thread(process.hThread);
-    KernelHandle child(process.hProcess);
+    UniqueHandle thread(process.hThread);
+    UniqueHandle child(process.hProcess);
     return true;
 }
 
@@ -236,7 +288,7 @@ UpdatePlan CMyFun::GetUpdateList(const std::wstring& releaseUrl, const std::wstr
         status != 200)
         return {};
     {
-        FileHandle file(CreateFileW(serverPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+        UniqueHandle file(CreateFileW(serverPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file)
             return {};
@@ -263,9 +315,11 @@ UpdatePlan CMyFun::GetUpdateList(const std::wstring& releaseUrl, const std::wstr
     std::wstring serverText, localText;
     if (!ReadManifestText(serverPath, serverText) || !ReadManifestText(localPath, localText))
         return {};
-    UpdatePlan plan = CompareManifests(serverText, localText);
-    outcome = plan.empty() ? kPlanAllNew : kPlanPart;
-    return plan;
+    std::optional<UpdatePlan> plan = CompareManifests(serverText, localText);
+    if (!plan)
+        return {};
+    outcome = plan->empty() ? kPlanAllNew : kPlanPart;
+    return std::move(*plan);
 }
 
 bool CMyFun::HasDigest(const std::wstring& path, const std::wstring& md5) const
@@ -284,26 +338,34 @@ bool CMyFun::HasDigest(const std::wstring& path, const std::wstring& md5) const
     return true;
 }
 
-bool CMyFun::PutInPlace(const std::wstring& name, const std::wstring& installDir) const
+bool CMyFun::PutInPlace(const PlannedFile& file, const std::wstring& installDir) const
 {
-    const std::wstring target = installDir + name;
+    const std::wstring target = installDir + file.name;
     const std::wstring temporary = target + L".tmp";
     // The running updater cannot be replaced: "delete.bat" swaps it in after the updater has
     // ended.
-    if (name == L"Updater.exe")
-        return WriteDeleteBat(installDir);
+    if (file.name == kUpdaterName)
+        return WriteDeleteBat(installDir, file.md5);
     // One step, so that an interruption never leaves the program without this file.
-    return MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+    return MoveDurably(temporary, target);
 }
 
 bool CMyFun::DownloadFiles(const std::wstring& releaseUrl, const std::wstring& installDir,
                            const UpdatePlan& plan, ControlUpdates& controls) const
 {
-    if (plan.empty())
-        return true;
     std::wstring dir = installDir;
     if (dir.back() != L'\\')
         dir += L'\\';
+    // A new updater left by an earlier pass that this release no longer brings is stale; were it
+    // kept, a later batch could still take it for a new one.
+    const auto updater = std::find_if(plan.begin(), plan.end(), [](const PlannedFile& file) {
+        return file.name == kUpdaterName;
+    });
+    const std::wstring updaterMd5 = updater != plan.end() ? updater->md5 : std::wstring();
+    if (updater == plan.end())
+        DeleteFileW((dir + kUpdaterName + L".tmp").c_str());
+    if (plan.empty())
+        return true;
     std::wstring url = releaseUrl;
     if (url.empty() || url.back() != L'/')
         url += L'/';
@@ -351,13 +413,13 @@ bool CMyFun::DownloadFiles(const std::wstring& releaseUrl, const std::wstring& i
             // Complete and verified by an earlier pass whose final move failed: asking for the
             // range after its end would only be refused.
             total = received = FileSize(temporary);
-            inPlace = PutInPlace(file.name, dir);
+            inPlace = PutInPlace(file, dir);
         } else {
             // Only a file with something to continue asks for a range: a range from byte 0 of
             // an empty file cannot be satisfied, so such a file could never arrive.
             const std::uint64_t offset = resume ? FileSize(temporary) : 0;
             const bool ranged = offset > 0;
-            FileHandle out(CreateFileW(
+            UniqueHandle out(CreateFileW(
                 temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                 ranged ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
             if (!out)
@@ -398,14 +460,15 @@ bool CMyFun::DownloadFiles(const std::wstring& releaseUrl, const std::wstring& i
                 if (!WriteAll(out.Get(), buffer.data(), got))
                     return false;
             }
-            out.Reset();
+            if (!FlushAndClose(out))
+                return false;
             // A connection closed early looks like a clean end of the body: keep what arrived
             // for the next pass to continue.
             if (announced != 0 && received < announced)
                 return false;
             // A byte count that matches proves nothing about the content.
             if (HasDigest(temporary, file.md5))
-                inPlace = PutInPlace(file.name, dir);
+                inPlace = PutInPlace(file, dir);
             else
                 DeleteFileW(temporary.c_str());
         }
@@ -419,6 +482,6 @@ bool CMyFun::DownloadFiles(const std::wstring& releaseUrl, const std::wstring& i
         controls.SetText(IDC_FILE_COUNTER, CounterText(done, fileCount));
         allInPlace = allInPlace && inPlace;
     }
-    WriteDeleteBat(dir);
+    WriteDeleteBat(dir, updaterMd5);
     return allInPlace;
 }

@@ -5,7 +5,7 @@
 // finishing step runs on the worker thread; none of them touches a window directly.
 
 #include "UpdateManifest.h"
-#include "WinHandles.h"
+#include "Handles.h"
 
 #include <cstdio>
 #include <mutex>
@@ -24,7 +24,8 @@ class CMyFun {
     // Writes "LocalDate.ini" in `installDir` (ending in "\"): one line per installed file with its
     // digest. False only when the manifest itself cannot be opened for writing.
     bool BuildLocalManifest(const std::wstring& installDir) const;
-    // Lines for every file below `folder`; names are relative to `root`.
+    // Lines for every file below `folder`; names are relative to `root`. The digests are taken
+    // on every core; the lines keep the order in which the folders are walked.
     void ListFilesWithMd5(const std::wstring& folder, FILE* manifest,
                           const std::wstring& root) const;
     // What the manifest holds after the file's TAB: the digest or the failure words, LF-ended.
@@ -43,8 +44,10 @@ class CMyFun {
                        const UpdatePlan& plan, ControlUpdates& controls) const;
 
     // Writes "delete.bat" into `installDir` (ending in "\"): the replacing form when
-    // "Updater.exe.tmp" exists, else the plain form.
-    bool WriteDeleteBat(const std::wstring& installDir) const;
+    // "Updater.exe.tmp" has the digest `updaterMd5` that the release publishes for "Updater.exe",
+    // else the plain form. An empty `updaterMd5` (no new updater planned) always gives the plain
+    // form: a partial or stale file must never be renamed over the updater.
+    bool WriteDeleteBat(const std::wstring& installDir, const std::wstring& updaterMd5) const;
     // Starts `path` hidden at idle priority with its own folder as the working folder.
     bool RunHidden(const std::wstring& path) const;
 
@@ -52,7 +55,7 @@ class CMyFun {
     // Whether the file's digest is `md5` (32 hexadecimal digits, either case).
     bool HasDigest(const std::wstring& path, const std::wstring& md5) const;
     // Moves "<name>.tmp" onto `name`; a new updater stays where it is for "delete.bat".
-    bool PutInPlace(const std::wstring& name, const std::wstring& installDir) const;
+    bool PutInPlace(const PlannedFile& file, const std::wstring& installDir) const;
 
     // Kept across files: under Wine acquiring a provider takes tens of milliseconds and a fresh
     // megabyte buffer costs page faults, both far more than hashing a small file.
@@ -60,6 +63,8 @@ class CMyFun {
         CryptProvider provider;
         std::vector<BYTE> chunk;
     };
+    static std::string CalculateMd5With(const std::wstring& path, Md5Workspace& workspace);
+
     mutable std::mutex m_md5Lock; // guards m_md5 for one CalculateMd5 at a time
     mutable Md5Workspace m_md5;
 };

@@ -7,13 +7,11 @@
 #include "TextUtil.h"
 #include "UpdateTexts.h"
 #include "UpdateThreadProc.h"
+#include "WholeFile.h"
 #include "resource.h"
 
 #include <commctrl.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -24,10 +22,9 @@ constexpr UINT WM_CONTROL_UPDATES = WM_APP + 1;
 // The update log as the server wrote it: lines in the ANSI code page.
 std::wstring ReadUpdateLog(const std::wstring& path)
 {
-    std::ifstream file(std::filesystem::path(path), std::ios::binary);
-    if (!file)
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes))
         return std::wstring();
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 
     std::wstring text;
     std::string::size_type start = 0;

@@ -4,6 +4,7 @@
 // and the plan that comparing them gives. Manifest text: one entry per line, the relative name, a
 // TAB, the MD5 text, a line end.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,10 @@ inline constexpr wchar_t kPlanError[] = L"Error";
 
 // Every server entry that the local manifest lacks or lists with another MD5 text, except the
 // names that are never fetched and names that would not stay inside the installation folder.
-UpdatePlan CompareManifests(const std::wstring& serverText, const std::wstring& localText);
+// Nothing when a server line names no file (blank, no TAB, empty name): a plan that left out a
+// file would report success while the file stays old.
+std::optional<UpdatePlan> CompareManifests(const std::wstring& serverText,
+                                           const std::wstring& localText);
 
 // A manifest file's text as the comparison wants it: white space trimmed at both ends and one LF
 // appended, so that a last line without a line end still counts.

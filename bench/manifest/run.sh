@@ -2,7 +2,7 @@
 # Benchmark: BuildLocalManifest under Wine against md5sum natively, over the same tree of about
 # 2,000 files and 512 MiB. Both read from a warm page cache; each side runs RUNS times, alternating,
 # and the median of md5sum's time divided by the median of ours is printed (1.0: as fast as
-# md5sum; the aim is 0.7 or better).
+# md5sum on one core; ours hashes on every core, and the aim on two cores is 1.0 or better).
 #
 #   bench/manifest/run.sh [RUNS]      (after scripts/test or a build of build/x86_64)
 set -euo pipefail

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -36,6 +37,38 @@ testing::AssertionResult SameBytes(const std::string& actual, const std::string&
         ++at;
     return testing::AssertionFailure() << actual.size() << " bytes instead of " << expected.size()
                                        << ", first difference at byte " << at;
+}
+
+// Makes `path` a link to the null device: writes to it succeed, but its flush to disk is refused,
+// as by a disk that cannot keep what it was given. `ln` runs as a Linux program, which Wine gives
+// no handle to wait on, so this waits for the link to appear.
+bool LinkToNullDevice(const std::wstring& path)
+{
+    const std::string unixPath = UnixPath(path);
+    if (unixPath.empty())
+        return false;
+    std::wstring command = FromUnixPath("/usr/bin/ln") + L" -s /dev/null \"" +
+                           std::wstring(unixPath.begin(), unixPath.end()) + L"\"";
+    STARTUPINFOW startup = {sizeof startup};
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return false;
+    if (process.hThread)
+        CloseHandle(process.hThread);
+    if (process.hProcess)
+        CloseHandle(process.hProcess);
+    // Wine reports no attributes for a device, but lists it.
+    for (int waited = 0; waited < 10000; waited += 10) {
+        WIN32_FIND_DATAW entry;
+        HANDLE search = FindFirstFileW(path.c_str(), &entry);
+        if (search != INVALID_HANDLE_VALUE) {
+            FindClose(search);
+            return true;
+        }
+        Sleep(10);
+    }
+    return false;
 }
 
 class DownloadFileTest : public ::testing::Test {
@@ -231,6 +264,49 @@ TEST_F(DownloadFileTest, ABodyThatDoesNotMatchItsAnnouncedLengthIsDiscarded)
         EXPECT_FALSE(FileExists(temporary));
         EXPECT_EQ(ReadFileBytes(target), "current");
     }
+}
+
+TEST_F(DownloadFileTest, ABodyLongerThanAnnouncedIsRefusedBeforeItIsAllRead)
+{
+    // Without a length a chunked or endless body must not be written out to the end first.
+    const std::string big = PatternBytes(8 << 20);
+    ASSERT_TRUE(WriteFileBytes(served / L"big.bin", big));
+    for (const char* rule : {R"("chunked": true)", R"("content_length": "missing")"}) {
+        SCOPED_TRACE(rule);
+        ASSERT_TRUE(server.Reset());
+        ASSERT_TRUE(server.SetFault("/big.bin", rule));
+        ASSERT_TRUE(WriteFileBytes(target, "current"));
+        struct Seen {
+            std::uint32_t received = 0;
+            std::uint64_t temporarySize = 0;
+            std::wstring temporary;
+        } seen;
+        seen.temporary = temporary;
+        auto record = [](DownloadProgress* progress, void* user) {
+            auto* s = static_cast<Seen*>(user);
+            s->received = progress->received;
+            WIN32_FILE_ATTRIBUTE_DATA data;
+            if (GetFileAttributesExW(s->temporary.c_str(), GetFileExInfoStandard, &data))
+                s->temporarySize = std::max<std::uint64_t>(s->temporarySize, data.nFileSizeLow);
+        };
+        EXPECT_EQ(DownloadFile(Url(L"/big.bin"), target, record, &seen, false),
+                  DOWNLOAD_ERROR_SIZE);
+        EXPECT_LE(seen.received, 40960u); // the first read already exceeds the one byte assumed
+        EXPECT_LE(seen.temporarySize, 40960u);
+        EXPECT_FALSE(FileExists(temporary));
+        EXPECT_EQ(ReadFileBytes(target), "current");
+    }
+}
+
+TEST_F(DownloadFileTest, ABodyThatDoesNotReachTheDiskNeverReplacesTheTarget)
+{
+    ASSERT_TRUE(WriteFileBytes(target, "current"));
+    ASSERT_TRUE(LinkToNullDevice(temporary));
+    // The local-file result says the flush was refused before any move was tried (a move of the
+    // link would fail as well, with the finalize result).
+    EXPECT_EQ(DownloadFile(Url(L"/file.bin"), target, nullptr, nullptr, false),
+              DOWNLOAD_ERROR_LOCALFILE);
+    EXPECT_EQ(ReadFileBytes(target), "current");
 }
 
 TEST_F(DownloadFileTest, URLsThatCannotBeSplitOrReachedAreRequestErrors)

@@ -22,6 +22,9 @@ bool WaitUntilGone(const std::wstring& path, DWORD timeoutMs)
     return true;
 }
 
+const wchar_t kNewMd5[] = L"22af645d1859cb5ca6da0c484f1f37ea";        // of "new"
+const wchar_t kNewUpdaterMd5[] = L"0e3348f07d015142f46e9df55a606bd6"; // of "new updater"
+
 std::string Ansi(const std::wstring& text)
 {
     int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
@@ -49,7 +52,7 @@ class DeleteBat : public testing::Test {
 TEST_F(DeleteBat, PlainFormInTheAnsiCodePage)
 {
     const std::wstring dir = Install(L"\u6fc0\u6218");
-    ASSERT_TRUE(m_fun.WriteDeleteBat(dir));
+    ASSERT_TRUE(m_fun.WriteDeleteBat(dir, L""));
     const std::string d = Ansi(m_temp.Path()) + "\\\xbc\xa4\xd5\xbd\\";
     EXPECT_EQ(ReadFileBytes(dir + L"delete.bat"), ":try\r\n"
                                                   "choice /t 1 /d y >nul\r\n"
@@ -65,7 +68,7 @@ TEST_F(DeleteBat, ReplacingFormWhenANewUpdaterWaits)
     const std::wstring dir = Install(L"game");
     ASSERT_TRUE(WriteFileBytes(dir + L"delete.bat", std::string(1000, 'x')));
     ASSERT_TRUE(WriteFileBytes(dir + L"Updater.exe.tmp", "new"));
-    ASSERT_TRUE(m_fun.WriteDeleteBat(dir));
+    ASSERT_TRUE(m_fun.WriteDeleteBat(dir, kNewMd5));
     const std::string d = Ansi(dir);
     EXPECT_EQ(ReadFileBytes(dir + L"delete.bat"), ":try\r\n"
                                                   "choice /t 1 /d y >nul\r\n"
@@ -83,6 +86,32 @@ TEST_F(DeleteBat, ReplacingFormWhenANewUpdaterWaits)
                                                       d + "delete.bat\"\r\n");
 }
 
+TEST_F(DeleteBat, OnlyANewUpdaterWithThePublishedDigestIsSwappedIn)
+{
+    const std::wstring dir = Install(L"game");
+    const struct {
+        const char* what;
+        const char* temporary; // nullptr: none
+        const wchar_t* md5;    // published for "Updater.exe"; empty: not on the plan
+        bool replacing;
+    } cases[] = {
+        {"complete new updater", "new", kNewMd5, true},
+        {"published digest in upper case", "new", L"22AF645D1859CB5CA6DA0C484F1F37EA", true},
+        {"partial new updater", "ne", kNewMd5, false},
+        {"updater not on the plan", "new", L"", false},
+        {"no new updater", nullptr, kNewMd5, false},
+    };
+    for (const auto& c : cases) {
+        DeleteFileW((dir + L"Updater.exe.tmp").c_str());
+        if (c.temporary)
+            ASSERT_TRUE(WriteFileBytes(dir + L"Updater.exe.tmp", c.temporary));
+        ASSERT_TRUE(m_fun.WriteDeleteBat(dir, c.md5));
+        const bool replacing =
+            ReadFileBytes(dir + L"delete.bat").find("rename Updater.exe.tmp") != std::string::npos;
+        EXPECT_EQ(replacing, c.replacing) << c.what;
+    }
+}
+
 TEST_F(DeleteBat, RunsHiddenSwapsTheUpdaterStartsTheProgramAndDeletesItself)
 {
     // Characters the command interpreter treats specially must not break the paths.
@@ -92,7 +121,7 @@ TEST_F(DeleteBat, RunsHiddenSwapsTheUpdaterStartsTheProgramAndDeletesItself)
                               (dir + L"Orvane.exe").c_str(), FALSE));
         ASSERT_TRUE(WriteFileBytes(dir + L"Updater.exe", "old updater"));
         ASSERT_TRUE(WriteFileBytes(dir + L"Updater.exe.tmp", "new updater"));
-        ASSERT_TRUE(m_fun.WriteDeleteBat(dir));
+        ASSERT_TRUE(m_fun.WriteDeleteBat(dir, kNewUpdaterMd5));
 
         ASSERT_TRUE(m_fun.RunHidden(dir + L"delete.bat"));
         ASSERT_TRUE(WaitUntilGone(dir + L"delete.bat", 60000)) << testing::PrintToString(dir);
@@ -115,7 +144,7 @@ TEST_F(DeleteBat, PlainFormStartsTheProgramWithoutTouchingTheUpdater)
     ASSERT_TRUE(CopyFileW((TestProgramFolder() + L"\\OrvaneDouble.exe").c_str(),
                           (dir + L"Orvane.exe").c_str(), FALSE));
     ASSERT_TRUE(WriteFileBytes(dir + L"Updater.exe", "updater"));
-    ASSERT_TRUE(m_fun.WriteDeleteBat(dir));
+    ASSERT_TRUE(m_fun.WriteDeleteBat(dir, L""));
     ASSERT_TRUE(m_fun.RunHidden(dir + L"delete.bat"));
     ASSERT_TRUE(WaitUntilGone(dir + L"delete.bat", 60000));
     const ULONGLONG end = GetTickCount64() + 30000;

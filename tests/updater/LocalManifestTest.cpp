@@ -115,3 +115,62 @@ TEST_F(LocalManifest, DeleteManifestFilesRemovesBothAndNothingElse)
     EXPECT_TRUE(FileExists(Dir() + L"Update_Logo.txt"));
     m_fun.DeleteManifestFiles(Dir()); // nothing there: no harm
 }
+
+namespace {
+
+// The lines one file after another would give: files in the order the folders are listed, a
+// sub-folder's files where the sub-folder is listed.
+std::string ManifestWalkedInOrder(CMyFun& fun, const std::wstring& folder, const std::wstring& root)
+{
+    std::string text;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((folder + L"*.*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return text;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (name != L"." && name != L"..")
+                text += ManifestWalkedInOrder(fun, folder + name + L"\\", root);
+            continue;
+        }
+        std::wstring relative = (folder + name).substr(root.size());
+        text += std::string(relative.begin(), relative.end()) + "\t" +
+                fun.CalculateMd5(folder + name);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return text;
+}
+
+} // namespace
+
+TEST_F(LocalManifest, ManyFilesKeepTheirLinesInWalkingOrder)
+{
+    // Sizes around the digest chunk and nested folders, so that files finish out of order.
+    std::string bytes;
+    for (int i = 0; i < 240; ++i) {
+        const std::wstring folder = Dir() + L"f" + std::to_wstring(i % 6) + L"\\";
+        CreateDirectoryW(folder.c_str(), nullptr);
+        const std::wstring deeper = folder + L"d" + std::to_wstring(i % 4) + L"\\";
+        CreateDirectoryW(deeper.c_str(), nullptr);
+        const size_t size = (i % 37 == 0) ? 1048576 * 2 + i : static_cast<size_t>(i * 131);
+        bytes.assign(size, static_cast<char>('a' + i % 26));
+        if (!bytes.empty())
+            bytes[0] = static_cast<char>(i);
+        const std::wstring name = L"file" + std::to_wstring(i);
+        ASSERT_TRUE(WriteFileBytes((i % 3 ? deeper : folder) + name, bytes));
+    }
+    ASSERT_TRUE(WriteFileBytes(Dir() + L"LocalDate.ini", ""));
+    // LocalDate.ini is open for writing while the manifest is built, so it gets the open failure.
+    std::string expected = ManifestWalkedInOrder(m_fun, Dir(), Dir());
+    const std::string own = "LocalDate.ini\t" + m_fun.CalculateMd5(Dir() + L"LocalDate.ini");
+    const auto at = expected.find(own);
+    ASSERT_NE(at, std::string::npos);
+    expected.replace(at, own.size(), "LocalDate.ini\tCalculateMd5Worry\n");
+    std::string withCrLf;
+    for (const char c : expected)
+        withCrLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+
+    ASSERT_TRUE(m_fun.BuildLocalManifest(Dir()));
+    EXPECT_EQ(ReadFileBytes(Dir() + L"LocalDate.ini"), withCrLf);
+}

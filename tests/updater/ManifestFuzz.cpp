@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -26,7 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t half = (size / 2) & ~static_cast<std::size_t>(1);
     const std::wstring server = ManifestTextForComparison(Characters(data, half));
     const std::wstring local = Characters(data + half, size - half);
-    const UpdatePlan plan = CompareManifests(server, local);
+    const std::optional<UpdatePlan> found = CompareManifests(server, local);
+    if (!found)
+        return 0;
+    const UpdatePlan& plan = *found;
     for (std::size_t i = 0; i < plan.size(); ++i) {
         if (!IsSafeManifestName(plan[i].name))
             std::abort();

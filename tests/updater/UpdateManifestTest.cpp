@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 std::vector<std::wstring> Names(const UpdatePlan& plan)
@@ -23,13 +25,16 @@ TEST(CompareManifests, PlansWhatIsMissingOrDifferent)
         std::vector<std::wstring> plan;
     } cases[] = {
         {"empty server manifest", L"", L"a.dll\t0123\n", {}},
-        {"server text without a TAB", L"a.dll 0123\n", L"", {}},
+        {"server text of blanks only", L" \r\n\n", L"a.dll\t0123\n", {}},
         {"everything present", L"a.dll\tAA\nb.dll\tBB\n", L"b.dll\tBB\na.dll\tAA\n", {}},
         {"missing and different",
          L"a.dll\tAA\nb.dll\tBB\nc.dll\tCC\n",
          L"b.dll\tXX\nc.dll\tCC\n",
          {L"a.dll", L"b.dll"}},
-        {"entry without line end is not read", L"a.dll\tAA\nb.dll\tBB", L"", {L"a.dll"}},
+        {"last entry without line end counts",
+         L"a.dll\tAA\nb.dll\tBB",
+         L"",
+         {L"a.dll", L"b.dll"}},
         {"first server entry for a name decides",
          L"a.dll\tAA\na.dll\tBB\n",
          L"a.dll\tBB\n",
@@ -65,16 +70,41 @@ TEST(CompareManifests, PlansWhatIsMissingOrDifferent)
          {L"B.dll", L"Z.dll", L"a.dll", L"skin\\a.dll"}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Names(CompareManifests(c.server, c.local)), c.plan) << c.what;
+        EXPECT_EQ(Names(CompareManifests(c.server, c.local).value()), c.plan) << c.what;
 }
 
 TEST(CompareManifests, CarriesThePublishedDigest)
 {
-    const UpdatePlan plan = CompareManifests(
+    const auto plan = CompareManifests(
         L"a.dll\t0cc175b9c0f1b6a831c399e269772661\nb.dll\t92eb5ffee6ae2fec3ad71c777531578f\n",
         L"b.dll\t92eb5ffee6ae2fec3ad71c777531578f\n");
     const UpdatePlan expected = {{L"a.dll", L"0cc175b9c0f1b6a831c399e269772661"}};
-    EXPECT_EQ(plan, expected);
+    EXPECT_EQ(plan, std::optional<UpdatePlan>(expected));
+}
+
+TEST(CompareManifests, AServerLineThatNamesNoFileFailsThePlan)
+{
+    // Such a line used to run into the next one and take that file off the plan unseen.
+    const struct {
+        const char* what;
+        const wchar_t* server;
+    } cases[] = {
+        {"blank line", L"a.dll\tAA\n\nb.dll\tBB\n"},
+        {"blank line with blanks", L"a.dll\tAA\n  \r\nb.dll\tBB\n"},
+        {"line without a TAB", L"a.dll\tAA\nb.dll BB\nc.dll\tCC\n"},
+        {"first line without a TAB", L"a.dll AA\nb.dll\tBB\n"},
+        {"last line without a TAB", L"a.dll\tAA\nb.dll\n"},
+        {"only lines without a TAB", L"a.dll 0123\n"},
+        {"empty name", L"a.dll\tAA\n\tBB\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(CompareManifests(c.server, L"").has_value()) << c.what;
+        EXPECT_FALSE(CompareManifests(ManifestTextForComparison(c.server), L"").has_value())
+            << c.what;
+    }
+    // Columns after the digest are not the parser's business: the line still names its file.
+    EXPECT_EQ(Names(CompareManifests(L"a.dll\tAA\tmore\n", L"").value()),
+              std::vector<std::wstring>{L"a.dll"});
 }
 
 TEST(CompareManifests, NeverPlansNamesLeavingTheInstallation)
@@ -87,9 +117,9 @@ TEST(CompareManifests, NeverPlansNamesLeavingTheInstallation)
                                 L"../evil.dll\tAA\n"
                                 L"a.dll:hidden\tAA\n"
                                 L"nul.dll\tAA\n"
-                                L"line\nbreak.dll\tAA\n"
                                 L"skin\\ok.png\tAA\n";
-    EXPECT_EQ(Names(CompareManifests(server, L"")), std::vector<std::wstring>{L"skin\\ok.png"});
+    EXPECT_EQ(Names(CompareManifests(server, L"").value()),
+              std::vector<std::wstring>{L"skin\\ok.png"});
 }
 
 TEST(ManifestTextForComparison, TrimsAndEndsWithOneLineEnd)
@@ -99,7 +129,8 @@ TEST(ManifestTextForComparison, TrimsAndEndsWithOneLineEnd)
     EXPECT_EQ(ManifestTextForComparison(L"\r\n a.dll\tAA\nb.dll\tBB\n\n  "),
               L"a.dll\tAA\nb.dll\tBB\n");
     // Completes a last line that had no line end.
-    EXPECT_EQ(Names(CompareManifests(ManifestTextForComparison(L"a.dll\tAA\nb.dll\tBB"), L"")),
+    EXPECT_EQ(Names(CompareManifests(ManifestTextForComparison(L"a.dll\tAA\nb.dll\tBB"), L"")
+                        .value()),
               (std::vector<std::wstring>{L"a.dll", L"b.dll"}));
 }
 

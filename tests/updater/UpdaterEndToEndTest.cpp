@@ -310,6 +310,32 @@ TEST_F(UpdaterEndToEnd, NewUpdaterIsSwappedInByTheBatchAfterTheDialogCloses)
     EXPECT_TRUE(WaitForFile(At(L"started.txt"), true));
 }
 
+TEST_F(UpdaterEndToEnd, APartialUpdaterLeftByAnEarlierPassNeverReplacesTheUpdater)
+{
+    // An earlier pass died inside a new updater; the release has since gone back to the one
+    // installed, so the plan no longer names "Updater.exe".
+    Serve();
+    Install(true);
+    ASSERT_TRUE(WriteFileBytes(At(L"readme.txt"), "old readme"));
+    const std::string updater = ReadFileBytes(At(L"Updater.exe"));
+    ASSERT_TRUE(WriteFileBytes(At(L"Updater.exe.tmp"), updater.substr(0, 5000)));
+    StartUpdater();
+
+    ASSERT_EQ(RunPass(), kSucceeded) << Describe();
+    EXPECT_EQ(m_driver.Rows().size(), 1u);
+    const std::string batch = ReadFileBytes(At(L"delete.bat"));
+    EXPECT_EQ(batch.find("rename"), std::string::npos) << batch;
+    EXPECT_FALSE(FileExists(At(L"Updater.exe.tmp")));
+
+    m_driver.Click(kUpdate); // "更新完成" hands over to the batch
+    EXPECT_EQ(m_driver.WaitForExit(), 0);
+    ASSERT_TRUE(WaitForFile(At(L"delete.bat"), false, 60000));
+    EXPECT_TRUE(WaitForFile(At(L"started.txt"), true));
+    // Not EXPECT_EQ: a failure would print two programs byte by byte.
+    const std::string after = ReadFileBytes(At(L"Updater.exe"));
+    EXPECT_TRUE(after == updater) << after.size() << " bytes instead of " << updater.size();
+}
+
 TEST_F(UpdaterEndToEnd, FileWithWrongContentIsNotPutInPlace)
 {
     Serve();
@@ -328,6 +354,22 @@ TEST_F(UpdaterEndToEnd, FileWithWrongContentIsNotPutInPlace)
     EXPECT_EQ(rows[0], std::make_pair(std::wstring(L"readme.txt"), std::wstring(L"文件下载失败")));
     EXPECT_EQ(ReadFileBytes(At(L"readme.txt")), "old readme");
     EXPECT_FALSE(FileExists(At(L"readme.txt.tmp")));
+}
+
+TEST_F(UpdaterEndToEnd, AManifestLineThatNamesNoFileIsReportedNotSkipped)
+{
+    Serve();
+    Install(true);
+    const std::wstring first = ReleaseNames().front();
+    ASSERT_TRUE(WriteFileBytes(At(first), "old"));
+    // The line without a TAB would run into the first file's line and drop it from the plan.
+    ASSERT_TRUE(WriteFileBytes(Released(L"UpDate.ini"),
+                               "broken line\r\n" + ReadFileBytes(Released(L"UpDate.ini"))));
+    StartUpdater();
+
+    ASSERT_EQ(RunPass(), L"更新信息获取失败,请检测网络是否正常!") << Describe();
+    EXPECT_EQ(m_driver.Text(kUpdate), L"更新");
+    EXPECT_TRUE(m_driver.Rows().empty());
 }
 
 TEST_F(UpdaterEndToEnd, ManifestNamesOutsideTheInstallationAreNeverFetched)
