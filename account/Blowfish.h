@@ -9,7 +9,7 @@
 #include <string_view>
 
 class Blowfish {
-public:
+  public:
     // A key of 1 to 56 bytes; longer keys are cut at 56, an empty key leaves the initial tables.
     explicit Blowfish(std::string_view key);
 
@@ -22,7 +22,7 @@ public:
     bool EncryptEcb(std::string& data) const;
     bool DecryptEcb(std::string& data) const;
 
-private:
+  private:
     std::uint32_t Round(std::uint32_t half) const;
     template <bool Encrypt> bool ProcessEcb(std::string& data) const;
 

@@ -9,7 +9,7 @@
 
 // libcurl's process-wide set-up for as long as the owner lives (the library counts them).
 class CurlLibrary {
-public:
+  public:
     enum class Failure { Ignore, Report };
     // With Report, a failed set-up writes "curl_global_init() failed: ..." to the standard error
     // stream; work goes on either way.
@@ -18,7 +18,7 @@ public:
     CurlLibrary(const CurlLibrary&) = delete;
     CurlLibrary& operator=(const CurlLibrary&) = delete;
 
-private:
+  private:
     bool m_ready;
 };
 

@@ -14,7 +14,7 @@
 enum class JsonKind { Null = 0, String = 1, Number = 2, Boolean = 3, Array = 4, Object = 5 };
 
 class JsonNode {
-public:
+  public:
     using Children = std::vector<std::shared_ptr<JsonNode>>;
     using const_iterator = Children::const_iterator;
 
@@ -35,7 +35,7 @@ public:
     const_iterator end() const;
     std::size_t size() const;
 
-private:
+  private:
     void Classify();
     void SplitOnce() const;
 
@@ -53,14 +53,14 @@ private:
 };
 
 class JsonDocument {
-public:
+  public:
     JsonDocument(std::shared_ptr<JsonNode> root, std::vector<std::string> leadingComments);
 
     const JsonNode& Root() const { return *m_root; }
     // Comments written before the top-level value, each as it stood in the text.
     const std::vector<std::string>& LeadingComments() const { return m_leadingComments; }
 
-private:
+  private:
     std::shared_ptr<JsonNode> m_root;
     std::vector<std::string> m_leadingComments;
 };

@@ -9,7 +9,7 @@
 #include <string_view>
 
 class Md5 {
-public:
+  public:
     Md5();
 
     void Update(std::string_view bytes);
@@ -20,7 +20,7 @@ public:
     // 32 lower-case hexadecimal digits; empty until Finish.
     std::string Hex() const;
 
-private:
+  private:
     void Transform(const unsigned char block[64]);
 
     std::array<std::uint32_t, 4> m_state;

@@ -9,7 +9,7 @@
 #include <string_view>
 
 class PasswordScrambler {
-public:
+  public:
     // The 16-byte cipher key: `keyText` (13 characters in practice) followed by zero bytes.
     explicit PasswordScrambler(std::string_view keyText);
 
@@ -19,6 +19,6 @@ public:
     // decode to whole blocks or holds anything but 0-9 and A-F (an odd last digit is ignored).
     std::string Unscramble(std::string_view hex) const;
 
-private:
+  private:
     Blowfish m_cipher;
 };

@@ -26,7 +26,8 @@ struct DeploySettings {
 
     std::string serverAddressKey; // ServerAddressKey: 212 characters, scrambles "SEWI.bin"
     std::string passwordKey;      // PasswordKey: 13 characters, the stored-password cipher key
-    std::string statsSharedText;  // StatsSharedText: 18 characters shared with the statistics service
+    std::string
+        statsSharedText; // StatsSharedText: 18 characters shared with the statistics service
 };
 
 // The built-in values.

@@ -26,11 +26,11 @@ std::wstring FileCodePageToWide(const std::string& text);
 // Wide to the ANSI code page and back, for callers that need C strings living as long as the
 // holder: every produced buffer is released when the holder ends.
 class AnsiTextHolder {
-public:
+  public:
     const char* ToAnsi(const std::wstring& text);
     const wchar_t* ToWide(const std::string& text);
 
-private:
+  private:
     std::vector<std::unique_ptr<std::string>> m_narrow;
     std::vector<std::unique_ptr<std::wstring>> m_wide;
 };

@@ -16,7 +16,7 @@ enum LogId : int {
 // The companion's plain-text trace: short English step markers, one record per Write, each file
 // opened and closed per record so that a crash loses at most one record.
 class Log {
-public:
+  public:
     // The folder "log" beside the running executable.
     Log();
     // Any folder; the companion itself always uses the one beside its executable.
@@ -32,7 +32,7 @@ public:
     // Absolute path of the log folder, ending in a backslash.
     const std::wstring& Directory() const { return m_directory; }
 
-private:
+  private:
     std::map<int, std::wstring> m_files;
     std::wstring m_directory;
     CRITICAL_SECTION m_lock;

@@ -25,7 +25,7 @@ enum HttpRequestCode : int {
 // Lives for one transfer: construct, SendGet, Read until the body ends, Close. Belongs to one
 // caller (thread) at a time.
 class CHttpRequest {
-public:
+  public:
     CHttpRequest();
     virtual ~CHttpRequest();
 
@@ -51,7 +51,7 @@ public:
 
     static constexpr std::size_t kUrlPartSize = 260; // each URL part holds at most 259 units
 
-private:
+  private:
     wchar_t m_host[kUrlPartSize] = {};
     wchar_t m_path[kUrlPartSize] = {};
     wchar_t m_extra[kUrlPartSize] = {};

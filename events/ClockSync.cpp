@@ -57,7 +57,8 @@ bool SyncClockOnce(const ClockSyncJob& job, const std::atomic<bool>* stopping)
     WinsockSession winsock;
     if (!winsock.Started())
         return false;
-    const TcpConnection connection = ConnectTcp(job.server, job.port, job.connectTimeoutMs, stopping);
+    const TcpConnection connection =
+        ConnectTcp(job.server, job.port, job.connectTimeoutMs, stopping);
     if (!connection.socket.Valid())
         return false;
     char reply[kReplyBufferSize] = {};
@@ -107,8 +108,7 @@ bool ClockSyncWorkers::Start(const ClockSyncJob& job)
 {
     Collect();
     auto worker = std::make_unique<WorkerThread>();
-    if (!worker->Start("clock synchronisation",
-                       [job](StopSignal& stop) { SyncClock(job, stop); }))
+    if (!worker->Start("clock synchronisation", [job](StopSignal& stop) { SyncClock(job, stop); }))
         return false;
     m_workers.push_back(std::move(worker));
     return true;

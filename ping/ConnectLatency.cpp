@@ -24,7 +24,8 @@ bool IsNumericHost(const std::wstring& host)
 {
     in_addr v4;
     in6_addr v6;
-    return InetPtonW(AF_INET, host.c_str(), &v4) == 1 || InetPtonW(AF_INET6, host.c_str(), &v6) == 1;
+    return InetPtonW(AF_INET, host.c_str(), &v4) == 1 ||
+           InetPtonW(AF_INET6, host.c_str(), &v6) == 1;
 }
 
 // Shared between the probe and its lookup thread, which may outlive the probe.

@@ -63,8 +63,7 @@ int CFuncInteraction::Start()
             return 0;
         m_pipe = std::move(pipe);
     }
-    return m_worker.Start("interaction poll", [this](StopSignal& stop) { PollPipe(stop); }) ? 1
-                                                                                            : 0;
+    return m_worker.Start("interaction poll", [this](StopSignal& stop) { PollPipe(stop); }) ? 1 : 0;
 }
 
 void CFuncInteraction::Stop()
@@ -164,10 +163,8 @@ int CFuncInteraction::LaunchGame(const std::wstring& programFolder, HWND mainWin
         return 0;
     m_toMainWindow = MakeWindowQueue(mainWindow, kGameEndedMessage);
     return m_gameWatch.Start("game watch",
-                             [path = m_gameFolder + m_filePart,
-                              toMainWindow = m_toMainWindow](StopSignal& stop) {
-                                 WatchGame(path, *toMainWindow, stop);
-                             })
+                             [path = m_gameFolder + m_filePart, toMainWindow = m_toMainWindow](
+                                 StopSignal& stop) { WatchGame(path, *toMainWindow, stop); })
                ? 1
                : 0;
 }

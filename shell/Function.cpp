@@ -18,8 +18,8 @@ std::wstring ReadRegisteredGameCommand()
     wchar_t value[129] = {};
     DWORD type = 0;
     DWORD size = 128 * sizeof value[0];
-    const LONG result = RegQueryValueExW(key.Get(), nullptr, nullptr, &type,
-                                         reinterpret_cast<BYTE*>(value), &size);
+    const LONG result =
+        RegQueryValueExW(key.Get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
     if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
         return {};
     std::wstring text(value, size / sizeof value[0]);

@@ -60,8 +60,7 @@ void Trace(const wchar_t* marker)
 // Pages open in the default browser; failures are of no consequence to the program.
 void OpenPage(const std::wstring& host, const wchar_t* pathAndQuery)
 {
-    ShellExecuteW(nullptr, L"open", (host + pathAndQuery).c_str(), nullptr, nullptr,
-                  SW_SHOWNORMAL);
+    ShellExecuteW(nullptr, L"open", (host + pathAndQuery).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 const wchar_t kFeedbackPage[] = L"/feedback/pts/web/suggest.php?GameID=182";
@@ -186,9 +185,9 @@ void CMarrowUIFrameWnd::AddTrayIcon()
     m_trayIcon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     m_trayIcon.uCallbackMessage = kTrayIconMessage;
     // A missing icon file leaves an entry without a picture.
-    m_trayIcon.hIcon = static_cast<HICON>(LoadImageW(
-        nullptr, (ProgramFolder() + L"\\OrvaneUIPro.ico").c_str(), IMAGE_ICON, 16, 16,
-        LR_LOADFROMFILE));
+    m_trayIcon.hIcon =
+        static_cast<HICON>(LoadImageW(nullptr, (ProgramFolder() + L"\\OrvaneUIPro.ico").c_str(),
+                                      IMAGE_ICON, 16, 16, LR_LOADFROMFILE));
     wcscpy_s(m_trayIcon.szTip, L"激战2Tavrin");
     Shell_NotifyIconW(NIM_ADD, &m_trayIcon);
 }
@@ -346,7 +345,8 @@ void CMarrowUIFrameWnd::CloseOrMinimise()
     }
     const std::weak_ptr<char> life = m_life;
     const int answer = ShowMessageBox(
-        L"提示", L"    点击\"确定\"关闭Tavrin\n \t\t\t\t\t\t\t   点击\"取消\"最小化Tavrin到托盘\n", 2);
+        L"提示", L"    点击\"确定\"关闭Tavrin\n \t\t\t\t\t\t\t   点击\"取消\"最小化Tavrin到托盘\n",
+        2);
     // The box runs its own loop: the window may have been closed from the tray meanwhile.
     if (life.expired())
         return;

@@ -44,9 +44,8 @@ void CMarrowUIFrameWnd::StartGame()
     }
 
     const std::wstring programFolder = ProgramFolder();
-    if (m_interaction &&
-        m_interaction->LaunchGame(programFolder, m_hWnd, folder.substr(0, kMaxGameFolder),
-                                  kGameFile)) {
+    if (m_interaction && m_interaction->LaunchGame(programFolder, m_hWnd,
+                                                   folder.substr(0, kMaxGameFolder), kGameFile)) {
         if (m_startButton) {
             m_startButton->SetEnabled(false);
             m_startButton->SetForeImage(L"启动游戏0.png");

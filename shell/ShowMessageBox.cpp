@@ -35,8 +35,8 @@ int ShowMessageBox(const wchar_t* title, const wchar_t* message, int kind)
     if (!box)
         return 0;
     // No owner: the box disables nothing. Size 0: the layout gives it.
-    if (!box->CreateWithText(nullptr, L"", kSkinnedDialogStyle, kOwnedDialogExStyle, 0, 0, 0, 0, nullptr, title,
-                             message))
+    if (!box->CreateWithText(nullptr, L"", kSkinnedDialogStyle, kOwnedDialogExStyle, 0, 0, 0, 0,
+                             nullptr, title, message))
         return 0;
     box->CenterWindow();
     box->ShowModal();

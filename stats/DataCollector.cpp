@@ -68,8 +68,7 @@ bool CDataCollector::Start()
         return true;
     theLog->Write(LogInter, L"dcollcpp:jianshi bg thred\n", true);
     // Without a thread the collector stays without statistics.
-    const bool started =
-        m_worker.Start("usage reporter", [this](StopSignal& stop) { Run(stop); });
+    const bool started = m_worker.Start("usage reporter", [this](StopSignal& stop) { Run(stop); });
     theLog->Write(LogInter, L"dcollcpp:all over\n", true);
     return started;
 }

@@ -89,5 +89,5 @@ class CWebBrowserUI : public CControlUI {
     CWebBrowserEventHandler* m_pEventHandler = nullptr;
     Events* m_events = nullptr; // COM-counted; detached and released in Stop
     UINT m_loadTimeoutMs = 15000;
-    bool m_watching = false;    // the current address has neither arrived nor failed yet
+    bool m_watching = false; // the current address has neither arrived nor failed yet
 };

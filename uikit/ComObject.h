@@ -7,8 +7,7 @@
 #include <windows.h>
 #include <oaidl.h>
 
-template <class... Interfaces>
-class ComObject : public Interfaces... {
+template <class... Interfaces> class ComObject : public Interfaces... {
   public:
     ULONG STDMETHODCALLTYPE AddRef() override
     {
@@ -34,8 +33,7 @@ class ComObject : public Interfaces... {
 
 // An IDispatch-based interface whose callers never ask for type information: it answers
 // IUnknown, IDispatch and its own interface id.
-template <class Interface>
-class DispatchObject : public ComObject<Interface> {
+template <class Interface> class DispatchObject : public ComObject<Interface> {
   public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
     {

@@ -150,7 +150,8 @@ bool Load(const std::wstring& name, std::string& bytes)
                 std::string zipBytes;
                 auto opened = std::make_shared<ZipArchive>();
                 // A missing or broken archive is tried again on the next load.
-                if (::ReadWholeFile(zipPath, zipBytes, kMaxResourceFile) && opened->Open(std::move(zipBytes)))
+                if (::ReadWholeFile(zipPath, zipBytes, kMaxResourceFile) &&
+                    opened->Open(std::move(zipBytes)))
                     State().archive = opened;
                 else
                     return false;

@@ -145,7 +145,7 @@ bool PathExists(const std::wstring& path)
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes)
 {
     UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         return false;
     return WriteAll(file.Get(), bytes.data(), static_cast<std::uint32_t>(bytes.size()));
@@ -193,8 +193,8 @@ std::string CMyFun::CalculateMd5(const std::wstring& path) const
 std::string CMyFun::CalculateMd5With(const std::wstring& path, Md5Workspace& workspace)
 {
     Md5Steps steps;
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file) {
         steps.opened = false;
         return Md5ManifestText(steps);
@@ -289,7 +289,7 @@ UpdatePlan CMyFun::GetUpdateList(const std::wstring& releaseUrl, const std::wstr
         return {};
     {
         UniqueHandle file(CreateFileW(serverPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file)
             return {};
         const std::uint64_t announced = request.GetContentLength();

@@ -187,10 +187,9 @@ void CMyUpdateDlg::StartUpdate()
     // The last pass has queued its final requests and is returning.
     m_worker.Join();
     const bool started = m_worker.Start(
-        "update pass", [fun = std::shared_ptr<const CMyFun>(m_fun), controls = m_controls,
-                        releaseUrl = m_releaseUrl](StopSignal&) {
-            UpdateThreadProc(fun, controls, releaseUrl);
-        });
+        "update pass",
+        [fun = std::shared_ptr<const CMyFun>(m_fun), controls = m_controls,
+         releaseUrl = m_releaseUrl](StopSignal&) { UpdateThreadProc(fun, controls, releaseUrl); });
     if (!started)
         EnableWindow(GetDlgItem(m_window, IDC_BUTTON_UPDATE), TRUE);
 }

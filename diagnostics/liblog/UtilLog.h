@@ -21,14 +21,14 @@ namespace Log {
 LIBLOG_API bool genericLogCheckLevel(int level);
 
 class LIBLOG_API Guard {
-public:
+  public:
     // Narrow text sink of one record. Only bytes cross the library boundary, so the caller and
     // the library need not share a C++ runtime.
     class LIBLOG_API Stream {
-    public:
+      public:
         void Append(const char* bytes, std::size_t count);
 
-    private:
+      private:
         friend class Guard;
         explicit Stream(Guard& owner) : m_owner(owner) {}
         Guard& m_owner;
@@ -41,7 +41,7 @@ public:
 
     Stream& stream() { return m_stream; }
 
-private:
+  private:
     struct Record;
     Record* m_record;
     Stream m_stream;

@@ -9,7 +9,7 @@
 namespace {
 
 class Credentials : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         if (GetACP() != 936)

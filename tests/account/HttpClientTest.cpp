@@ -17,7 +17,7 @@ std::string Narrow(const std::wstring& ascii)
 }
 
 class HttpStandIn : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_server.Started()) << m_server.Error();

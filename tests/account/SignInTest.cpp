@@ -23,7 +23,7 @@ std::string Narrow(const std::wstring& ascii)
 
 // An installation folder with its own deploy.ini, pointed at the portal's stand-ins.
 class PortalSignIn : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_server.Started()) << m_server.Error();

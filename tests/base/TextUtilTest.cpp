@@ -8,13 +8,16 @@
 
 TEST(WideToUtf8, EncodesChineseAndEmptyText)
 {
-    EXPECT_EQ(WideToUtf8(L"\x6FC0\x6218" L"2"), "\xE6\xBF\x80\xE6\x88\x98" "2");
+    EXPECT_EQ(WideToUtf8(L"\x6FC0\x6218"
+                         L"2"),
+              "\xE6\xBF\x80\xE6\x88\x98"
+              "2");
     EXPECT_EQ(WideToUtf8(L"a&b=c"), "a&b=c");
     EXPECT_EQ(WideToUtf8(L""), "");
 }
 
 class AnsiCodePage : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         if (GetACP() != 936)

@@ -74,8 +74,8 @@ TEST_F(CompanionTest, AFirstStartLogsItsStepsMakesTheUserFoldersAndShowsTheVersi
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
     EXPECT_NEAR((window.left + window.right) / 2, (workArea.left + workArea.right) / 2, 1);
     EXPECT_NEAR((window.top + window.bottom) / 2, (workArea.top + workArea.bottom) / 2, 1);
-    EXPECT_TRUE(WaitUntil([&] { return Control(L"Tavrin版本号").text == L"激战2Tavrin1.3.0"; },
-                          10000))
+    EXPECT_TRUE(
+        WaitUntil([&] { return Control(L"Tavrin版本号").text == L"激战2Tavrin1.3.0"; }, 10000))
         << "the version label reads \"" << testing::PrintToString(Control(L"Tavrin版本号").text)
         << "\"";
 
@@ -185,8 +185,8 @@ TEST_F(CompanionTest, DecliningTheUpdateGoesOnToTheMainWindow)
                                    L"\n\n          你的版本: 1.3.0");
         ASSERT_TRUE(Answer(box, c.answer));
         ASSERT_NE(WaitForMainWindow(), nullptr);
-        EXPECT_TRUE(WaitUntil(
-            [&] { return Control(L"Tavrin版本号").text == L"激战2Tavrin1.3.0"; }, 10000));
+        EXPECT_TRUE(
+            WaitUntil([&] { return Control(L"Tavrin版本号").text == L"激战2Tavrin1.3.0"; }, 10000));
         EXPECT_TRUE(UpdaterStarts().empty());
         EXPECT_TRUE(ClosesCleanly());
     }
@@ -255,8 +255,8 @@ TEST_F(CompanionTest, CloseAsksOnceThenHidesToTheTrayWhoseMenuEndsTheProgram)
     // the cursor.
     PostMessageW(mainWindow, kTrayIconMessage, 100, WM_MOUSEMOVE);
     PostMessageW(mainWindow, kTrayIconMessage, 100, WM_LBUTTONUP);
-    EXPECT_FALSE(WaitUntil([&] { return !ProcessWindows(orvane.Id(), L"SettingsWnd").empty(); },
-                           1000));
+    EXPECT_FALSE(
+        WaitUntil([&] { return !ProcessWindows(orvane.Id(), L"SettingsWnd").empty(); }, 1000));
     const HWND menu = OpenTrayMenu(800, 500);
     ASSERT_NE(menu, nullptr) << "no tray menu";
     RECT placed = {};
@@ -289,7 +289,8 @@ TEST_F(CompanionTest, TheSettingsMenusCheckForUpdatesStartsTheUpdaterAndCloses)
     EXPECT_EQ(placed.top, setting.bounds.bottom - 5);
     {
         UiProbe items(menu);
-        for (const wchar_t* item : {L"自定义路径", L"检查更新", L"Tavrin官网", L"反馈问题", L"关于"})
+        for (const wchar_t* item :
+             {L"自定义路径", L"检查更新", L"Tavrin官网", L"反馈问题", L"关于"})
             EXPECT_TRUE(items.IsVisible(item)) << testing::PrintToString(item);
         ASSERT_TRUE(items.Click(L"检查更新"));
     }
@@ -312,7 +313,9 @@ TEST_F(CompanionTest, TheTitleBarDragsTheWindowExceptOverItsButtonsAndNeverMaxim
     auto hitAt = [&](POINT screen) {
         return SendMessageW(mainWindow, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
     };
-    auto centre = [](const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+    auto centre = [](const RECT& r) {
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
     RECT window = {};
     GetWindowRect(mainWindow, &window);
 
@@ -462,7 +465,8 @@ TEST_F(CompanionTest, AStoredOverlaySwitchPutsTheGameHookInPlaceAtStart)
     ASSERT_NE(WaitForMainWindow(), nullptr);
     EXPECT_TRUE(WaitForChecked(L"UIDPS", false));
     ASSERT_NE(OpenTrayMenu(), nullptr);
-    EXPECT_FALSE(WaitUntil([&] { return HookProcedureCalled(); }, 1000)) << ReadFileBytes(install / L"hook-called.txt");
+    EXPECT_FALSE(WaitUntil([&] { return HookProcedureCalled(); }, 1000))
+        << ReadFileBytes(install / L"hook-called.txt");
     EXPECT_TRUE(ClosesCleanly());
 }
 
@@ -500,8 +504,7 @@ class CompanionGameTest : public CompanionTest {
     {
         if (!WaitUntil([&] { return Control(L"btnStartGame").Enabled(); }, 15000))
             return ::testing::AssertionFailure() << "the start button stays disabled";
-        if (!WaitUntil([&] { return IsWindowVisible(mainWindow) && !IsIconic(mainWindow); },
-                       10000))
+        if (!WaitUntil([&] { return IsWindowVisible(mainWindow) && !IsIconic(mainWindow); }, 10000))
             return ::testing::AssertionFailure() << "the window was not shown again";
         return ::testing::AssertionSuccess();
     }
@@ -646,8 +649,8 @@ TEST_F(CompanionGameTest, WithoutAKnownFolderTheChooserAsksAndCancellingStopsSil
         ASSERT_TRUE(probe.SetText(L"pathstr", install.Path()));
         ASSERT_TRUE(WaitUntil([&] { return pathText() == install.Path(); }, 5000));
         ASSERT_TRUE(probe.Click(L"surepath"));
-        EXPECT_TRUE(WaitUntil([&] { return pathText() == L"错误,请选择正确的游戏根目录路径"; },
-                              10000))
+        EXPECT_TRUE(
+            WaitUntil([&] { return pathText() == L"错误,请选择正确的游戏根目录路径"; }, 10000))
             << testing::PrintToString(pathText());
         EXPECT_TRUE(IsWindowVisible(chooser));
 

@@ -44,17 +44,35 @@ std::string DeployIni(const DevServer& server)
     const std::string files = Narrow(server.Url("files"));
     const std::string closed = "http://127.0.0.1:9";
     return "[Deploy]\r\n"
-           "UpdateBaseUrl=" + files + "/Tavrin/GW2/\r\n"
-           "ContentServer=" + files + "\r\n"
-           "StatsServer=" + Narrow(server.Url("stats")) + "\r\n"
+           "UpdateBaseUrl=" +
+           files +
+           "/Tavrin/GW2/\r\n"
+           "ContentServer=" +
+           files +
+           "\r\n"
+           "StatsServer=" +
+           Narrow(server.Url("stats")) +
+           "\r\n"
            "PortalSignInHost=https://localhost:9\r\n"
-           "PortalSite=" + closed + "\r\n"
-           "AvatarHostPrefix=" + closed + "/avatar\r\n"
+           "PortalSite=" +
+           closed +
+           "\r\n"
+           "AvatarHostPrefix=" +
+           closed +
+           "/avatar\r\n"
            "AvatarHostSuffix=\r\n"
-           "ProductSite=" + files + "\r\n"
-           "GameSite=" + files + "\r\n"
-           "ForumSite=" + files + "\r\n"
-           "PortalHome=" + files + "\r\n"
+           "ProductSite=" +
+           files +
+           "\r\n"
+           "GameSite=" +
+           files +
+           "\r\n"
+           "ForumSite=" +
+           files +
+           "\r\n"
+           "PortalHome=" +
+           files +
+           "\r\n"
            "TimeServer=127.0.0.1\r\n"
            "TimeServerPort=9\r\n";
 }
@@ -80,11 +98,12 @@ void CompanionTest::SetUp()
         ASSERT_TRUE(CopyFromBuild(name, install / name)) << Narrow(name);
     ASSERT_TRUE(CopyFromBuild(L"companion-doubles\\Updater.exe", install / L"Updater.exe"));
     for (const wchar_t* library : {L"Gw2Data.dll", L"QuillInten.dll"})
-        ASSERT_TRUE(CopyFromBuild(std::wstring(L"companion-doubles\\") + library, install / library));
+        ASSERT_TRUE(
+            CopyFromBuild(std::wstring(L"companion-doubles\\") + library, install / library));
     const std::string address = Narrow(server.Url("files")) + "/";
-    ASSERT_TRUE(WriteFileBytes(
-        install / L"SEWI.bin",
-        ScrambleServerAddress(address, DefaultDeploySettings().serverAddressKey)));
+    ASSERT_TRUE(
+        WriteFileBytes(install / L"SEWI.bin",
+                       ScrambleServerAddress(address, DefaultDeploySettings().serverAddressKey)));
     ASSERT_TRUE(WriteFileBytes(install / L"deploy.ini", DeployIni(server)));
 }
 
@@ -164,8 +183,7 @@ bool CompanionTest::Answer(const SeenBox& box, const wchar_t* button)
     PostMessageW(box.window, WM_MOUSEMOVE, 0, at);
     PostMessageW(box.window, WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageW(box.window, WM_LBUTTONUP, 0, at);
-    return WaitUntil([&] { return !IsWindow(box.window) || !IsWindowVisible(box.window); },
-                     10000);
+    return WaitUntil([&] { return !IsWindow(box.window) || !IsWindowVisible(box.window); }, 10000);
 }
 
 bool CompanionTest::ShowsABox(DWORD processId) const
@@ -213,8 +231,8 @@ bool CompanionTest::WaitForChecked(const wchar_t* name, bool checked, DWORD time
         return ::testing::AssertionFailure() << "no start-up in the log";
     const std::vector<std::string> run(lastStart.base(), records.end());
     const std::vector<std::string> shutdown = {
-        "uicpp:final begin", "uicpp:dacoll stopped", "uicpp:pipe stopped",
-        "uicpp:usinfo released", "msg loop over ", "shutdown over ",
+        "uicpp:final begin",     "uicpp:dacoll stopped", "uicpp:pipe stopped",
+        "uicpp:usinfo released", "msg loop over ",       "shutdown over ",
     };
     for (const std::string& marker : shutdown)
         if (Count(run, marker) != 1)

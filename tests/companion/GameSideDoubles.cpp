@@ -43,12 +43,11 @@ extern "C" __declspec(dllexport) int __cdecl SetValue(int guoti, int shiju, int 
     return 1;
 }
 #else
-extern "C" __declspec(dllexport) LRESULT CALLBACK MyMessageProc(int code, WPARAM wParam,
-                                                                LPARAM lParam)
+extern "C" __declspec(dllexport) LRESULT CALLBACK
+    MyMessageProc(int code, WPARAM wParam, LPARAM lParam)
 {
     static volatile LONG called = 0;
-    if (InterlockedExchange(&called, 1) == 0)
-    {
+    if (InterlockedExchange(&called, 1) == 0) {
         char exe[MAX_PATH] = {};
         GetModuleFileNameA(nullptr, exe, MAX_PATH);
         Append(L"hook-called.txt", std::string("called in ") + exe + "\r\n");

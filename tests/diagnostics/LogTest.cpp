@@ -24,7 +24,7 @@ std::vector<std::string> SplitCrLfLines(const std::string& bytes)
 }
 
 class LogTest : public ::testing::Test {
-protected:
+  protected:
     TempFolder temp;
     std::wstring folder = temp / L"log";
     std::wstring interFile = folder + L"\\log_inter.log";

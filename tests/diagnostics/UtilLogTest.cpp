@@ -21,7 +21,8 @@ TEST(LoggingLibrary, AGuardCompletesOneLineWhenItEnds)
     DeleteFileW(file.c_str());
     {
         Util::Log::Guard guard(7, "QuillUI", "QuillUIFrameWnd.cpp", 123);
-        guard.stream() << "CMarrowUIFrameWnd::CreateDataInfo" << " | "
+        guard.stream() << "CMarrowUIFrameWnd::CreateDataInfo"
+                       << " | "
                        << std::string("\xB4\xB4\xBD\xA8\nfailed"); // GBK text with a line break
         EXPECT_EQ(ReadFileBytes(file), ""); // nothing until the record is complete
     }

@@ -72,7 +72,7 @@ bool LinkToNullDevice(const std::wstring& path)
 }
 
 class DownloadFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(WriteFileBytes(served / L"file.bin", kBody));

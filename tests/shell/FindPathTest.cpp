@@ -94,7 +94,8 @@ TEST_F(FindPathTest, EnsureGamePathAsksOnlyWithoutAValidFolder)
     EXPECT_FALSE(IsGamePathConfirmed());
 
     m_gamePath.SetGamePath(m_game.Path());
-    WhenShown unexpected(L"FindPath", [](HWND chooser) { DestroyWindow(chooser); }, 2000);
+    WhenShown unexpected(
+        L"FindPath", [](HWND chooser) { DestroyWindow(chooser); }, 2000);
     EXPECT_EQ(1, EnsureGamePath(m_gamePath));
     EXPECT_FALSE(unexpected.Ran()) << "the chooser opened for a valid folder";
     EXPECT_TRUE(IsGamePathConfirmed());

@@ -14,7 +14,7 @@ namespace {
 constexpr const wchar_t* kOwnVersion = L"1.3.0.157";
 
 class VersionCheckTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(CreateDirectoryW((served / L"Version").c_str(), nullptr));

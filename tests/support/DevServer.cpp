@@ -156,7 +156,8 @@ DevServer::DevServer(const std::wstring& servedRoot, std::initializer_list<const
     m_state = ReadFileBytes(m_statePath);
     const unsigned leasePort = PortOf(m_state, "lease");
     if (leasePort == 0) {
-        m_error = "the stand-in did not start (TLS services need the devserver_tls fixture): " + m_state;
+        m_error =
+            "the stand-in did not start (TLS services need the devserver_tls fixture): " + m_state;
         return;
     }
     m_lease = ConnectLoopback(leasePort);

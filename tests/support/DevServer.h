@@ -26,7 +26,7 @@ struct RecordedRequest {
 };
 
 class DevServer {
-public:
+  public:
     // Services by name as devserver.py knows them ("files", "files_tls", ...). TLS services use
     // the build's test certificates (fixture "devserver_tls").
     explicit DevServer(const std::wstring& servedRoot,
@@ -55,7 +55,7 @@ public:
     // Ends the server and waits until it has closed its services.
     void Stop();
 
-private:
+  private:
     bool Control(const std::string& method, const std::string& target, const std::string& body,
                  std::string& answer) const;
 

@@ -38,7 +38,8 @@ class RunningProgram {
 
 // Top-level windows of the process `processId` whose class is `className`; only visible ones
 // unless `visibleOnly` is false.
-std::vector<HWND> ProcessWindows(DWORD processId, const wchar_t* className, bool visibleOnly = true);
+std::vector<HWND> ProcessWindows(DWORD processId, const wchar_t* className,
+                                 bool visibleOnly = true);
 // The first visible one, waiting up to `timeoutMs`; null when none appears.
 HWND WaitForProcessWindow(DWORD processId, const wchar_t* className, DWORD timeoutMs = 30000);
 

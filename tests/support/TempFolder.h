@@ -5,7 +5,7 @@
 // A fresh, empty folder below the system's temporary folder, removed with everything in it when
 // the owner goes away.
 class TempFolder {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
@@ -15,7 +15,7 @@ public:
     // Path() + "\\" + relative
     std::wstring operator/(const std::wstring& relative) const { return m_path + L"\\" + relative; }
 
-private:
+  private:
     std::wstring m_path;
 };
 

@@ -53,4 +53,3 @@ POINT CenterOf(CControlUI* control)
     const RECT& r = control->GetPos();
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
-

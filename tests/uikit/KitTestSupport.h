@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-
 // Records every notification it sees, with the state a test asks for at that moment.
 class NotifyRecorder : public INotifyUI {
   public:

@@ -135,8 +135,8 @@ std::string ManifestWalkedInOrder(CMyFun& fun, const std::wstring& folder, const
             continue;
         }
         std::wstring relative = (folder + name).substr(root.size());
-        text += std::string(relative.begin(), relative.end()) + "\t" +
-                fun.CalculateMd5(folder + name);
+        text +=
+            std::string(relative.begin(), relative.end()) + "\t" + fun.CalculateMd5(folder + name);
     } while (FindNextFileW(search, &entry));
     FindClose(search);
     return text;

@@ -31,10 +31,7 @@ TEST(CompareManifests, PlansWhatIsMissingOrDifferent)
          L"a.dll\tAA\nb.dll\tBB\nc.dll\tCC\n",
          L"b.dll\tXX\nc.dll\tCC\n",
          {L"a.dll", L"b.dll"}},
-        {"last entry without line end counts",
-         L"a.dll\tAA\nb.dll\tBB",
-         L"",
-         {L"a.dll", L"b.dll"}},
+        {"last entry without line end counts", L"a.dll\tAA\nb.dll\tBB", L"", {L"a.dll", L"b.dll"}},
         {"first server entry for a name decides",
          L"a.dll\tAA\na.dll\tBB\n",
          L"a.dll\tBB\n",
@@ -129,9 +126,9 @@ TEST(ManifestTextForComparison, TrimsAndEndsWithOneLineEnd)
     EXPECT_EQ(ManifestTextForComparison(L"\r\n a.dll\tAA\nb.dll\tBB\n\n  "),
               L"a.dll\tAA\nb.dll\tBB\n");
     // Completes a last line that had no line end.
-    EXPECT_EQ(Names(CompareManifests(ManifestTextForComparison(L"a.dll\tAA\nb.dll\tBB"), L"")
-                        .value()),
-              (std::vector<std::wstring>{L"a.dll", L"b.dll"}));
+    EXPECT_EQ(
+        Names(CompareManifests(ManifestTextForComparison(L"a.dll\tAA\nb.dll\tBB"), L"").value()),
+        (std::vector<std::wstring>{L"a.dll", L"b.dll"}));
 }
 
 TEST(CrLfToLf, TurnsPairsIntoLineFeedsOnly)
