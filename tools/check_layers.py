@@ -16,22 +16,22 @@ import json
 import os
 import sys
 
-# Folder levels, lowest first: a folder may depend on folders of lower levels only. shell/ and
-# screenshots/ hold the companion's windows and sit on top; the window base, the settings store
-# and the message boxes in shell/ are open to the window folders below it (see WINDOW_BASE).
+# Folder levels, lowest first: a folder may depend on folders of lower levels only. The window
+# base, the message boxes and the settings store in shell/ are open to the secondary windows of
+# the folders below it (see WINDOW_BASE); the rest of shell/ is the companion itself.
 LEVELS = {
     "base": 0,
     "diagnostics": 1,
     "download": 1,
-    "gamelink": 1,
     "uikit": 1,
     "account": 2,
-    "events": 2,
-    "ping": 2,
+    "events": 3,
+    "gamelink": 3,
+    "ping": 3,
+    "screenshots": 3,
     "stats": 3,
-    "updater": 2,
-    "screenshots": 4,
     "shell": 4,
+    "updater": 4,
 }
 # Targets of shell/ that the secondary windows in events/, account/, ping/ and screenshots/ build
 # on: the window base with its message boxes, and the settings store.
