@@ -150,9 +150,11 @@ Section "Uninstall"
   RMDir "$SMPROGRAMS\${TITLE}"
 
   !insertmacro ORVANE_REMOVE_FILES
-  ; What the programs write beside themselves that is not the player's: logs and the updater's
-  ; working files.
+  ; What the programs write beside themselves that is not the player's: logs, the fetched version
+  ; file and server list, and the updater's working files.
   RMDir /r "$INSTDIR\log"
+  Delete "$INSTDIR\server_version.ini"
+  Delete "$INSTDIR\TV.temp"
   Delete "$INSTDIR\LocalDate.ini"
   Delete "$INSTDIR\UpDate.ini"
   Delete "$INSTDIR\Update_Logo.txt"
