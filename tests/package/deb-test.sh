@@ -89,8 +89,17 @@ for _ in $(seq 40); do
   sleep 0.25
 done
 check "a visible window with the companion's Chinese title" test -n "$window"
-sleep 2 # the window paints its skin
-import -window root "$work/screenshot.png" && echo "screenshot: $work/screenshot.png"
+# The window paints its skin: a picture of it is no longer one flat colour.
+painted=0
+for _ in $(seq 40); do
+  [ -n "$window" ] || break
+  import -window "$window" "$work/window.png" 2>/dev/null || true
+  spread=$(convert "$work/window.png" -format '%[fx:standard_deviation]' info: 2>/dev/null || echo 0)
+  if awk -v s="$spread" 'BEGIN { exit !(s > 0.05) }'; then painted=1; break; fi
+  sleep 0.5
+done
+check "the main window is painted" test $painted -eq 1
+import -window root "$work/screenshot.png" && echo "screenshot: $work/screenshot.png (main window: $work/window.png)"
 check "the prefix has the Chinese font substitutes" \
   bash -c "LC_ALL=zh_CN.UTF-8 /usr/lib/wine/wine64 reg query 'HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes' /v SimSun 2>/dev/null | grep -q 'WenQuanYi Micro Hei'"
 check "Wine's ANSI code page is GBK" \
