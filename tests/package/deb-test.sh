@@ -82,6 +82,27 @@ for _ in $(seq 480); do
   sleep 0.25
 done
 check "the companion runs from the player's copy and shows its main window" grep -q 'show wod over ' "$log"
+check "the prefix has the Chinese font substitutes" \
+  bash -c "LC_ALL=zh_CN.UTF-8 /usr/lib/wine/wine64 reg query 'HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes' /v SimSun 2>/dev/null | grep -q 'WenQuanYi Micro Hei'"
+check "Wine's ANSI code page is GBK" \
+  bash -c "LC_ALL=zh_CN.UTF-8 /usr/lib/wine/wine64 reg query 'HKLM\\System\\CurrentControlSet\\Control\\Nls\\CodePage' /v ACP 2>/dev/null | grep -q 936"
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w 2>/dev/null || true
+wait "$launcher" 2>/dev/null || true
+
+echo "== the launcher again, for a picture"
+# The virtual display has no window manager, which a player's desktop has: unmanaged windows
+# paint without one.
+LC_ALL=zh_CN.UTF-8 /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+mv "$log" "$log.first"
+orvane >"$work/launcher2.log" 2>&1 &
+launcher=$!
+for _ in $(seq 240); do
+  grep -q 'show wod over ' "$log" 2>/dev/null && break
+  kill -0 "$launcher" 2>/dev/null || break
+  sleep 0.25
+done
+check "a second start uses the same prefix" grep -q 'show wod over ' "$log"
 window=
 for _ in $(seq 40); do
   window=$(xdotool search --onlyvisible --name '^激战2Tavrin$' 2>/dev/null | head -n 1 || true)
@@ -89,21 +110,17 @@ for _ in $(seq 40); do
   sleep 0.25
 done
 check "a visible window with the companion's Chinese title" test -n "$window"
-# The window paints its skin: a picture of it is no longer one flat colour.
+# The window paints its skin: a picture of it holds the many colours of the skin's art.
 painted=0
 for _ in $(seq 40); do
   [ -n "$window" ] || break
   import -window "$window" "$work/window.png" 2>/dev/null || true
-  spread=$(convert "$work/window.png" -format '%[fx:standard_deviation]' info: 2>/dev/null || echo 0)
-  if awk -v s="$spread" 'BEGIN { exit !(s > 0.05) }'; then painted=1; break; fi
+  colours=$(convert "$work/window.png" -format '%k' info: 2>/dev/null || echo 0)
+  if [ "${colours:-0}" -gt 200 ]; then painted=1; break; fi
   sleep 0.5
 done
-check "the main window is painted" test $painted -eq 1
+check "the main window is painted (colours: ${colours:-0})" test $painted -eq 1
 import -window root "$work/screenshot.png" && echo "screenshot: $work/screenshot.png (main window: $work/window.png)"
-check "the prefix has the Chinese font substitutes" \
-  bash -c "LC_ALL=zh_CN.UTF-8 /usr/lib/wine/wine64 reg query 'HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes' /v SimSun 2>/dev/null | grep -q 'WenQuanYi Micro Hei'"
-check "Wine's ANSI code page is GBK" \
-  bash -c "LC_ALL=zh_CN.UTF-8 /usr/lib/wine/wine64 reg query 'HKLM\\System\\CurrentControlSet\\Control\\Nls\\CodePage' /v ACP 2>/dev/null | grep -q 936"
 "$wineserver" -k 2>/dev/null || true
 "$wineserver" -w 2>/dev/null || true
 wait "$launcher" 2>/dev/null || true
