@@ -308,6 +308,7 @@ UpdatePlan CMyFun::GetUpdateList(const std::wstring& releaseUrl, const std::wstr
     const std::wstring serverPath = installDir + L"UpDate.ini";
     const std::wstring localPath = installDir + L"LocalDate.ini";
 
+    std::string body; // the exact bytes a signature covers
     CHttpRequest request;
     RequestCloser closer(request);
     int status = 0;
@@ -321,7 +322,6 @@ UpdatePlan CMyFun::GetUpdateList(const std::wstring& releaseUrl, const std::wstr
             return {};
         const std::uint64_t announced = request.GetContentLength();
         std::uint64_t received = 0;
-        std::string body; // the exact bytes the signature covers
         char buffer[kReadSize];
         for (;;) {
             std::uint32_t got = 0;
@@ -354,8 +354,15 @@ UpdatePlan CMyFun::GetUpdateList(const std::wstring& releaseUrl, const std::wstr
     }
 
     std::wstring serverText, localText;
-    if (!ReadManifestText(serverPath, serverText) || !ReadManifestText(localPath, localText))
+    if (!ReadManifestText(localPath, localText))
         return {};
+    if (publicKey.empty()) {
+        if (!ReadManifestText(serverPath, serverText))
+            return {};
+    } else {
+        // The verified bytes themselves, not the file they were written to.
+        serverText = ManifestTextForComparison(FileCodePageToWide(CrLfToLf(body)));
+    }
     std::optional<UpdatePlan> plan = CompareManifests(serverText, localText);
     if (!plan)
         return {};
