@@ -89,6 +89,7 @@ DeploySettings ReadDeploySettings(const std::wstring& iniPath)
     Override(iniPath, L"ServerAddressKey", s.serverAddressKey);
     Override(iniPath, L"PasswordKey", s.passwordKey);
     Override(iniPath, L"StatsSharedText", s.statsSharedText);
+    Override(iniPath, L"UpdatePublicKey", s.updatePublicKey);
     return s;
 }
 

@@ -28,6 +28,10 @@ struct DeploySettings {
     std::string passwordKey;      // PasswordKey: 13 characters, the stored-password cipher key
     std::string
         statsSharedText; // StatsSharedText: 18 characters shared with the statistics service
+    // UpdatePublicKey: base64 of the release key's 32-byte Ed25519 public half. When set, the
+    // update manifest and the version file count only with a valid detached signature; empty
+    // (the built-in value) accepts unsigned releases.
+    std::string updatePublicKey;
 };
 
 // The built-in values.

@@ -1,6 +1,9 @@
 #include "VersionCheck.h"
 
+#include "DeploySettings.h"
 #include "DownloadFile.h"
+#include "Log.h"
+#include "SignatureCheck.h"
 #include "TextUtil.h"
 #include "WholeFile.h"
 
@@ -10,8 +13,34 @@
 #include <cwchar>
 #include <vector>
 
+namespace {
+
+void Trace(const wchar_t* marker)
+{
+    if (theLog)
+        theLog->Write(LogInter, marker, true);
+}
+
+} // namespace
+
 int CheckVersion(const std::wstring& programFolder, const std::wstring& versionFolderAddress,
                  std::wstring& serverVersion, std::wstring& localVersion)
+{
+    return CheckVersion(programFolder, versionFolderAddress, serverVersion, localVersion,
+                        theDeploySettings().updatePublicKey);
+}
+
+bool VersionFileSigned(const std::wstring& path, const std::wstring& signaturePath,
+                       const std::string& publicKey)
+{
+    std::string content, signature;
+    return ReadWholeFile(path, content) && ReadWholeFile(signaturePath, signature) &&
+           VerifyDetached(content, signature, publicKey);
+}
+
+int CheckVersion(const std::wstring& programFolder, const std::wstring& versionFolderAddress,
+                 std::wstring& serverVersion, std::wstring& localVersion,
+                 const std::string& publicKey)
 {
     serverVersion.clear();
     localVersion.clear();
@@ -22,6 +51,21 @@ int CheckVersion(const std::wstring& programFolder, const std::wstring& versionF
     if (DownloadFile(versionFolderAddress + L"server_version.ini", localFile, nullptr, nullptr,
                      false) != DOWNLOAD_OK)
         return -1;
+    if (!publicKey.empty()) {
+        // Fetched beside the file and gone again once checked: only the verdict matters.
+        const std::wstring signatureFile = localFile + L".sig";
+        const bool fetched = DownloadFile(versionFolderAddress + L"server_version.ini.sig",
+                                          signatureFile, nullptr, nullptr, false) == DOWNLOAD_OK;
+        const bool valid = fetched && VersionFileSigned(localFile, signatureFile, publicKey);
+        DeleteFileW(signatureFile.c_str());
+        if (!valid) {
+            // Whoever forged it must not reach the updater; the program runs as it is.
+            Trace(fetched ? L"version file signature invalid, no update prompt \n"
+                          : L"version file signature missing, no update prompt \n");
+            localVersion = ReadLocalVersion();
+            return 0;
+        }
+    }
     serverVersion = ReadServerVersion(localFile);
     localVersion = ReadLocalVersion();
     return CompareVersions(serverVersion, localVersion) == 1 ? 1 : 0;

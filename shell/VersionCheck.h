@@ -12,8 +12,19 @@
 // `programFolder` and compares. Returns 1 when the server's version is newer, 0 when not (equal,
 // older, or either text unusable), -1 when the file could not be downloaded. Sets both texts
 // (uncut) on 1 and 0.
+// With the deployment's release key (UpdatePublicKey) set, a version file counts only when
+// "server_version.ini.sig" beside it is its valid signature; one that does not is logged and
+// treated as no update, so a forged file can never lead to the updater.
 int CheckVersion(const std::wstring& programFolder, const std::wstring& versionFolderAddress,
                  std::wstring& serverVersion, std::wstring& localVersion);
+// The same against the release key `publicKey` (base64; empty accepts an unsigned file).
+int CheckVersion(const std::wstring& programFolder, const std::wstring& versionFolderAddress,
+                 std::wstring& serverVersion, std::wstring& localVersion,
+                 const std::string& publicKey);
+
+// Whether `signaturePath` holds the valid signature of the exact bytes of `path`.
+bool VersionFileSigned(const std::wstring& path, const std::wstring& signaturePath,
+                       const std::string& publicKey);
 
 // The last non-empty line of a downloaded version file; empty when it cannot be read.
 std::wstring ReadServerVersion(const std::wstring& path);

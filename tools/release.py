@@ -11,6 +11,16 @@ Into OUT it writes:
   Tavrin/GW2/Update/<files>          the release files
   Tavrin/GW2/UpdateLog/UpdateLog.ini the update log the updater shows
 
+With --signing-key KEY it also writes the detached Ed25519 signatures of the two files the
+programs trust everything else by:
+
+  Version/server_version.ini.sig     the raw 64-byte signature of server_version.ini
+  Tavrin/GW2/Update/UpDate.ini.sig   the raw 64-byte signature of UpDate.ini
+
+KEY is a private key file made by --make-key-pair DIR, which writes DIR/release-key.private
+(base64 of the 32-byte secret seed; keep it off the servers) and DIR/release-key.public (base64
+of the 32-byte public key: the deployment setting UpdatePublicKey of every package).
+
 Publish OUT so that the server base address names its root (the companion fetches
 "<base>Version/server_version.ini") and the update server's base address (deployment setting
 UpdateBaseUrl) names its "Tavrin/GW2/". Earlier output for these names is replaced; anything
@@ -18,6 +28,8 @@ else in OUT is left alone.
 """
 
 import argparse
+import base64
+import binascii
 import configparser
 import fnmatch
 import hashlib
@@ -32,7 +44,10 @@ DEPLOY_SETTINGS_SOURCE = os.path.join(HERE, "..", "base", "DeploySettings.cpp")
 UPDATE_FOLDER = os.path.join("Tavrin", "GW2", "Update")
 UPDATE_LOG_FOLDER = os.path.join("Tavrin", "GW2", "UpdateLog")
 # The updater's own working files never belong to a release.
-ALWAYS_EXCLUDED = ["UpDate.ini", "LocalDate.ini", "Update_Logo.txt", "delete.bat", "*.tmp"]
+ALWAYS_EXCLUDED = ["UpDate.ini", "LocalDate.ini", "Update_Logo.txt", "delete.bat", "*.tmp",
+                   "*.sig"]
+PRIVATE_KEY_NAME = "release-key.private"
+PUBLIC_KEY_NAME = "release-key.public"
 
 
 class ReleaseError(Exception):
@@ -64,6 +79,59 @@ def scramble(address, key):
     if not key:
         raise ReleaseError("the server address key is empty")
     return "".join("%d^" % (byte ^ key[i % len(key)]) for i, byte in enumerate(address)).encode("ascii")
+
+
+# -- release signatures --------------------------------------------------------------------------
+
+def _nacl_signing():
+    try:
+        import nacl.signing
+    except ImportError:
+        raise ReleaseError("signing needs Debian's python3-nacl (scripts/bootstrap installs it)")
+    return nacl.signing
+
+
+def make_key_pair(folder):
+    """Writes a new release key pair into `folder`; returns the public key text (base64).
+    An existing pair is never overwritten: releases signed with it would stop installing."""
+    signing = _nacl_signing()
+    private_path = os.path.join(folder, PRIVATE_KEY_NAME)
+    public_path = os.path.join(folder, PUBLIC_KEY_NAME)
+    if os.path.exists(private_path) or os.path.exists(public_path):
+        raise ReleaseError("a key pair already exists in " + folder)
+    os.makedirs(folder, exist_ok=True)
+    key = signing.SigningKey.generate()
+    public = base64.b64encode(key.verify_key.encode()).decode("ascii")
+    descriptor = os.open(private_path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
+    with os.fdopen(descriptor, "w", encoding="ascii") as f:
+        f.write(base64.b64encode(key.encode()).decode("ascii") + "\n")
+    with open(public_path, "w", encoding="ascii") as f:
+        f.write(public + "\n")
+    return public
+
+
+def load_signing_key(path):
+    signing = _nacl_signing()
+    with open(path, encoding="ascii") as f:
+        text = f.read().strip()
+    try:
+        seed = base64.b64decode(text, validate=True)
+    except (binascii.Error, ValueError):
+        seed = b""
+    if len(seed) != 32:
+        raise ReleaseError("%s is not a release private key (base64 of 32 bytes)" % path)
+    return signing.SigningKey(seed)
+
+
+def public_key_text(signing_key):
+    return base64.b64encode(signing_key.verify_key.encode()).decode("ascii")
+
+
+def sign_file(signing_key, path):
+    """Writes path + ".sig": the raw 64-byte detached signature of the file's exact bytes."""
+    with open(path, "rb") as f:
+        signature = signing_key.sign(f.read()).signature
+    write_bytes(path + ".sig", signature)
 
 
 # -- the version resource of a Windows program ---------------------------------------------------
@@ -200,7 +268,7 @@ def write_bytes(path, data):
 
 
 def make_release(install, out, server_base, key, version=None, update_log=None, excluded=(),
-                 codepage="gbk"):
+                 codepage="gbk", signing_key=None):
     if not re.match(r"^https?://[^/\s]+/(\S*/)?$", server_base):
         raise ReleaseError('the server base address must be an absolute http:// or https:// '
                            'address ending in "/", got %r' % server_base)
@@ -218,7 +286,11 @@ def make_release(install, out, server_base, key, version=None, update_log=None, 
 
     shutil.rmtree(os.path.join(out, UPDATE_FOLDER), ignore_errors=True)
     write_bytes(os.path.join(out, "SEWI.bin"), sewi)
-    write_bytes(os.path.join(out, "Version", "server_version.ini"), (version + "\r\n").encode("ascii"))
+    version_file = os.path.join(out, "Version", "server_version.ini")
+    write_bytes(version_file, (version + "\r\n").encode("ascii"))
+    # A signature left from an earlier release would not match the new file.
+    if os.path.exists(version_file + ".sig"):
+        os.remove(version_file + ".sig")
 
     lines = []
     for name in names:
@@ -233,7 +305,11 @@ def make_release(install, out, server_base, key, version=None, update_log=None, 
         except UnicodeEncodeError:
             raise ReleaseError("%r cannot be written in code page %s" % (name, codepage))
         lines.append(encoded_name + b"\t" + md5_of(destination).encode("ascii") + b"\r\n")
-    write_bytes(os.path.join(out, UPDATE_FOLDER, "UpDate.ini"), b"".join(lines))
+    manifest = os.path.join(out, UPDATE_FOLDER, "UpDate.ini")
+    write_bytes(manifest, b"".join(lines))
+    if signing_key is not None:
+        sign_file(signing_key, manifest)
+        sign_file(signing_key, version_file)
 
     if update_log is not None:
         with open(update_log, "rb") as f:
@@ -247,10 +323,14 @@ def make_release(install, out, server_base, key, version=None, update_log=None, 
 def parse_arguments(argv):
     parser = argparse.ArgumentParser(
         prog="release.py", description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--install", required=True, help="the installation folder to publish")
-    parser.add_argument("--out", required=True, help="folder to write the server side into")
-    parser.add_argument("--server-base", required=True,
+    parser.add_argument("--make-key-pair", metavar="DIR",
+                        help="only write a new release key pair into DIR and print its public key")
+    parser.add_argument("--install", help="the installation folder to publish")
+    parser.add_argument("--out", help="folder to write the server side into")
+    parser.add_argument("--server-base",
                         help='the companion\'s server base address, for example "http://host/orvane/"')
+    parser.add_argument("--signing-key", metavar="FILE",
+                        help="sign UpDate.ini and server_version.ini with this private key file")
     key = parser.add_mutually_exclusive_group()
     key.add_argument("--key", help="ServerAddressKey to scramble with (default: the program's built-in key)")
     key.add_argument("--deploy-ini", help="take ServerAddressKey from this deploy.ini (built-in key when absent)")
@@ -260,12 +340,27 @@ def parse_arguments(argv):
                         help="leave out files whose relative name or file name matches (repeatable)")
     parser.add_argument("--codepage", default="gbk",
                         help="code page of the manifest and the update log (default: gbk, as on a Chinese Windows)")
-    return parser.parse_args(argv)
+    args = parser.parse_args(argv)
+    if args.make_key_pair is None:
+        missing = [name for name in ("install", "out", "server_base") if getattr(args, name) is None]
+        if missing:
+            parser.error("the following arguments are required: " +
+                         ", ".join("--" + name.replace("_", "-") for name in missing))
+    return args
 
 
 def main(argv=None):
     args = parse_arguments(argv)
+    if args.make_key_pair is not None:
+        try:
+            public = make_key_pair(args.make_key_pair)
+        except (ReleaseError, OSError) as error:
+            print("release.py: %s" % error, file=sys.stderr)
+            return 1
+        print(public)
+        return 0
     try:
+        signing_key = load_signing_key(args.signing_key) if args.signing_key else None
         if args.key is not None:
             key = args.key.encode("ascii")
         elif args.deploy_ini:
@@ -273,11 +368,12 @@ def main(argv=None):
         else:
             key = default_key()
         version, names = make_release(args.install, args.out, args.server_base, key, args.version,
-                                      args.update_log, args.exclude, args.codepage)
+                                      args.update_log, args.exclude, args.codepage, signing_key)
     except (ReleaseError, OSError) as error:
         print("release.py: %s" % error, file=sys.stderr)
         return 1
-    print("release %s: %d files, server base %s" % (version, len(names), args.server_base))
+    signed = ", signed by %s" % public_key_text(signing_key) if signing_key else ""
+    print("release %s: %d files, server base %s%s" % (version, len(names), args.server_base, signed))
     return 0
 
 

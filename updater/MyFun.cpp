@@ -8,6 +8,7 @@
 #include "HttpRequest.h"
 #include "Md5Line.h"
 #include "PassProgress.h"
+#include "SignatureCheck.h"
 #include "TextUtil.h"
 #include "UpdateTexts.h"
 #include "WholeFile.h"
@@ -70,6 +71,29 @@ bool ReadManifestText(const std::wstring& path, std::wstring& text)
     }
     text = ManifestTextForComparison(FileCodePageToWide(CrLfToLf(bytes)));
     return true;
+}
+
+// The whole body of a small file; false on any failure, a status other than 200 or a body longer
+// than `limit`.
+bool FetchSmall(const std::wstring& url, std::string& body, std::size_t limit)
+{
+    body.clear();
+    CHttpRequest request;
+    RequestCloser closer(request);
+    int status = 0;
+    if (request.SendGet(url, status, kPlainHeaders) != CHTTP_REQUEST_OK || status != 200)
+        return false;
+    char buffer[4096];
+    for (;;) {
+        std::uint32_t got = 0;
+        if (!request.Read(buffer, sizeof buffer, got))
+            return false;
+        if (got == 0)
+            return true;
+        if (body.size() + got > limit)
+            return false;
+        body.append(buffer, got);
+    }
 }
 
 bool WriteAll(HANDLE file, const char* bytes, std::uint32_t count)
@@ -275,12 +299,16 @@ bool CMyFun::RunHidden(const std::wstring& path) const
 }
 
 UpdatePlan CMyFun::GetUpdateList(const std::wstring& releaseUrl, const std::wstring& installDir,
-                                 std::wstring& outcome) const
+                                 std::wstring& outcome, const std::string& publicKey,
+                                 bool* untrusted) const
 {
     outcome = kPlanError;
+    if (untrusted)
+        *untrusted = false;
     const std::wstring serverPath = installDir + L"UpDate.ini";
     const std::wstring localPath = installDir + L"LocalDate.ini";
 
+    std::string body; // the exact bytes a signature covers
     CHttpRequest request;
     RequestCloser closer(request);
     int status = 0;
@@ -305,16 +333,36 @@ UpdatePlan CMyFun::GetUpdateList(const std::wstring& releaseUrl, const std::wstr
             if (!WriteAll(file.Get(), buffer, got))
                 return {};
             received += got;
+            if (!publicKey.empty())
+                body.append(buffer, got);
         }
         // A dropped connection ends the body early without a read error; a cut manifest would
         // plan too little and the pass would claim success.
         if (announced != 0 && received < announced)
             return {};
+        // Whoever can change the traffic can change the manifest and its digests together: with
+        // a release key nothing of it is read before its signature checks out.
+        if (!publicKey.empty()) {
+            std::string signature;
+            if (!FetchSmall(releaseUrl + L"UpDate.ini.sig", signature, 1024) ||
+                !VerifyDetached(body, signature, publicKey)) {
+                if (untrusted)
+                    *untrusted = true;
+                return {};
+            }
+        }
     }
 
     std::wstring serverText, localText;
-    if (!ReadManifestText(serverPath, serverText) || !ReadManifestText(localPath, localText))
+    if (!ReadManifestText(localPath, localText))
         return {};
+    if (publicKey.empty()) {
+        if (!ReadManifestText(serverPath, serverText))
+            return {};
+    } else {
+        // The verified bytes themselves, not the file they were written to.
+        serverText = ManifestTextForComparison(FileCodePageToWide(CrLfToLf(body)));
+    }
     std::optional<UpdatePlan> plan = CompareManifests(serverText, localText);
     if (!plan)
         return {};

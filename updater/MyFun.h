@@ -32,9 +32,12 @@ class CMyFun {
     std::string CalculateMd5(const std::wstring& path) const;
 
     // Fetches the server manifest below `releaseUrl` (ending in "/") into `installDir` and compares
-    // it with "LocalDate.ini"; `outcome` receives "Part", "Allnew" or "Error".
+    // it with "LocalDate.ini"; `outcome` receives "Part", "Allnew" or "Error". With a
+    // `publicKey` (base64) the manifest counts only when "UpDate.ini.sig" beside it is its valid
+    // signature; a manifest that fails that check is "Error" with `untrusted` set.
     UpdatePlan GetUpdateList(const std::wstring& releaseUrl, const std::wstring& installDir,
-                             std::wstring& outcome) const;
+                             std::wstring& outcome, const std::string& publicKey = {},
+                             bool* untrusted = nullptr) const;
     // Deletes "LocalDate.ini" and "UpDate.ini" in `installDir`.
     void DeleteManifestFiles(const std::wstring& installDir) const;
 

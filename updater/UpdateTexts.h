@@ -7,6 +7,7 @@ inline constexpr wchar_t kStatusReadingLocal[] = L"获取本地版本信息...";
 inline constexpr wchar_t kStatusLocalFailed[] = L"获取本地版本信息失败";
 inline constexpr wchar_t kStatusReadingServer[] = L"获取新版本信息...";
 inline constexpr wchar_t kStatusPlanError[] = L"更新信息获取失败,请检测网络是否正常!";
+inline constexpr wchar_t kStatusUntrusted[] = L"更新文件校验失败,请稍后重试.";
 inline constexpr wchar_t kStatusAllNew[] = L"程序已经是最新版,不需要更新.";
 inline constexpr wchar_t kStatusSucceeded[] = L"更新成功.";
 inline constexpr wchar_t kStatusPassFailed[] = L"下载更新文件失败,请检测网络是否正常.";

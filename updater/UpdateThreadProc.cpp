@@ -1,6 +1,7 @@
 #include "UpdateThreadProc.h"
 
 #include "ControlUpdates.h"
+#include "DeploySettings.h"
 #include "MyFun.h"
 #include "UpdateTexts.h"
 #include "resource.h"
@@ -29,9 +30,11 @@ void RunPass(const CMyFun& fun, ControlUpdates& controls, std::wstring releaseUr
 
     controls.SetText(IDC_STATUS, kStatusReadingServer);
     std::wstring outcome;
-    const UpdatePlan plan = fun.GetUpdateList(releaseUrl, installDir, outcome);
+    bool untrusted = false;
+    const UpdatePlan plan = fun.GetUpdateList(releaseUrl, installDir, outcome,
+                                              theDeploySettings().updatePublicKey, &untrusted);
     if (outcome == kPlanError) {
-        controls.SetText(IDC_STATUS, kStatusPlanError);
+        controls.SetText(IDC_STATUS, untrusted ? kStatusUntrusted : kStatusPlanError);
     } else if (outcome == kPlanAllNew) {
         controls.SetText(IDC_STATUS, kStatusAllNew);
     } else {

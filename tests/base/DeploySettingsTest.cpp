@@ -12,6 +12,7 @@ TEST(DeploySettings, BuiltInKeysHaveTheirFixedLengths)
     EXPECT_EQ(s.statsSharedText.size(), 18u);
     EXPECT_EQ(s.timeServerPort, 13);
     EXPECT_TRUE(s.caFile.empty());
+    EXPECT_TRUE(s.updatePublicKey.empty()); // unsigned releases install until a package sets it
     const std::wstring tail = L"/Tavrin/GW2/";
     EXPECT_EQ(s.updateBaseUrl.substr(s.updateBaseUrl.size() - tail.size()), tail);
 }
@@ -38,7 +39,8 @@ TEST(DeploySettings, KeysInTheFileOverrideTheirDefaultsOnly)
                                "TimeServerPort=8013\r\n"
                                "CaFile=C:\\certs\\test-ca.pem\r\n"
                                "PasswordKey=abcdefghijklm\r\n"
-                               "PortalSite=\r\n"));
+                               "PortalSite=\r\n"
+                               "UpdatePublicKey=PUAXw+hDiVqStwqnTRt+vJyYLM8uxJaMwM1V8Sr0Zgw=\r\n"));
     const DeploySettings s = ReadDeploySettings(temp / L"deploy.ini");
     const DeploySettings defaults = DefaultDeploySettings();
     EXPECT_EQ(s.updateBaseUrl, L"http://127.0.0.1:8001/Tavrin/GW2/");
@@ -48,6 +50,7 @@ TEST(DeploySettings, KeysInTheFileOverrideTheirDefaultsOnly)
     EXPECT_EQ(s.caFile, L"C:\\certs\\test-ca.pem");
     EXPECT_EQ(s.passwordKey, "abcdefghijklm");
     EXPECT_EQ(s.portalSite, L""); // present but empty counts as set
+    EXPECT_EQ(s.updatePublicKey, "PUAXw+hDiVqStwqnTRt+vJyYLM8uxJaMwM1V8Sr0Zgw=");
     EXPECT_EQ(s.statsServer, defaults.statsServer);
     EXPECT_EQ(s.serverAddressKey, defaults.serverAddressKey);
 }

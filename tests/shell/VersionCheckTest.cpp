@@ -7,11 +7,43 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 namespace {
 
 // This test program's own version resource says 1.3.0.157.
 constexpr const wchar_t* kOwnVersion = L"1.3.0.157";
+
+// A release key made for the test, as the release tool makes one.
+class ReleaseKey {
+  public:
+    ReleaseKey()
+    {
+        if (sodium_init() < 0 || crypto_sign_keypair(m_public, m_secret) != 0)
+            ADD_FAILURE() << "no key pair";
+    }
+
+    std::string PublicBase64() const
+    {
+        char text[sodium_base64_ENCODED_LEN(crypto_sign_PUBLICKEYBYTES,
+                                            sodium_base64_VARIANT_ORIGINAL)];
+        return sodium_bin2base64(text, sizeof text, m_public, sizeof m_public,
+                                 sodium_base64_VARIANT_ORIGINAL);
+    }
+
+    std::string Sign(const std::string& bytes) const
+    {
+        std::string signature(crypto_sign_BYTES, '\0');
+        crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
+                             reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                             m_secret);
+        return signature;
+    }
+
+  private:
+    unsigned char m_public[crypto_sign_PUBLICKEYBYTES];
+    unsigned char m_secret[crypto_sign_SECRETKEYBYTES];
+};
 
 class VersionCheckTest : public ::testing::Test {
   protected:
@@ -88,6 +120,56 @@ TEST_F(VersionCheckTest, AVersionFileThatCannotBeDownloadedIsMinusOne)
     EXPECT_FALSE(FileExists(program / L"server_version.ini"));
 }
 
+TEST_F(VersionCheckTest, WithAReleaseKeyOnlyASignedVersionFileCounts)
+{
+    const ReleaseKey key, other;
+    const std::string published = "1.3.0.158\r\n";
+    struct Case {
+        const char* name;
+        std::string file;      // what the server publishes
+        std::string signature; // its ".sig"; none when null
+        bool signaturePublished;
+        std::string publicKey; // the deployment's setting
+        int expected;
+    };
+    const Case cases[] = {
+        {"signed", published, key.Sign(published), true, key.PublicBase64(), 1},
+        {"another key", published, other.Sign(published), true, key.PublicBase64(), 0},
+        {"changed after signing", "1.3.0.159\r\n", key.Sign(published), true, key.PublicBase64(),
+         0},
+        {"truncated signature", published, key.Sign(published).substr(0, 63), true,
+         key.PublicBase64(), 0},
+        {"signature with a line end", published, key.Sign(published) + "\n", true,
+         key.PublicBase64(), 0},
+        {"no signature", published, "", false, key.PublicBase64(), 0},
+        {"malformed key", published, key.Sign(published), true, key.PublicBase64().substr(1), 0},
+        {"no key: unsigned accepted", published, "", false, "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Publish(c.file));
+        const std::wstring signaturePath = served / L"Version\\server_version.ini.sig";
+        DeleteFileW(signaturePath.c_str());
+        if (c.signaturePublished)
+            ASSERT_TRUE(WriteFileBytes(signaturePath, c.signature));
+        EXPECT_EQ(
+            CheckVersion(program.Path(), VersionFolder(), serverVersion, localVersion, c.publicKey),
+            c.expected);
+        EXPECT_EQ(localVersion, kOwnVersion);
+        if (c.expected == 1)
+            EXPECT_EQ(serverVersion, L"1.3.0.158");
+        else
+            EXPECT_EQ(serverVersion, L""); // nothing of an unverified file is read
+        // The signature is checked and gone; only the version file stays.
+        EXPECT_FALSE(FileExists(program / L"server_version.ini.sig"));
+    }
+    // A missing version file is still the network error, signed or not.
+    ASSERT_TRUE(DeleteFileW((served / L"Version\\server_version.ini").c_str()));
+    EXPECT_EQ(CheckVersion(program.Path(), VersionFolder(), serverVersion, localVersion,
+                           key.PublicBase64()),
+              -1);
+}
+
 TEST_F(VersionCheckTest, AgainstAReleaseMadeByTheReleaseTool)
 {
     DevServer release(FromUnixPath(ORVANE_RELEASE_FIXTURE "/server"));
@@ -98,6 +180,18 @@ TEST_F(VersionCheckTest, AgainstAReleaseMadeByTheReleaseTool)
     EXPECT_EQ(
         CheckVersion(program.Path(), release.Url() + L"/Version/", serverVersion, localVersion), 1);
     EXPECT_EQ(serverVersion, built);
+    // The release is signed with the build folder's release key.
+    std::string publicKey =
+        ReadFileBytes(FromUnixPath(ORVANE_RELEASE_FIXTURE "/keys/release-key.public"));
+    while (!publicKey.empty() && (publicKey.back() == '\n' || publicKey.back() == '\r'))
+        publicKey.pop_back();
+    ASSERT_FALSE(publicKey.empty());
+    EXPECT_EQ(CheckVersion(program.Path(), release.Url() + L"/Version/", serverVersion,
+                           localVersion, publicKey),
+              1);
+    EXPECT_EQ(CheckVersion(program.Path(), release.Url() + L"/Version/", serverVersion,
+                           localVersion, ReleaseKey().PublicBase64()),
+              0);
 }
 
 TEST(ReadFileVersionText, ReadsTheFileVersionStringOfTheFirstTranslation)

@@ -1,5 +1,6 @@
 """The release tool: the files it writes are what the companion and the updater read."""
 
+import base64
 import hashlib
 import importlib.machinery
 import importlib.util
@@ -130,6 +131,71 @@ class ReleaseTest(unittest.TestCase):
         with open(ini, "w", encoding="utf-8") as f:
             f.write("[Deploy]\nUpdateBaseUrl=http://x/\n")
         self.assertEqual(release.key_from_deploy_ini(ini), key)
+
+    def test_signed_release_carries_signatures_over_the_exact_published_bytes(self):
+        import nacl.exceptions
+        import nacl.signing
+        keys = os.path.join(self.folder, "keys")
+        public = release.make_key_pair(keys)
+        with open(os.path.join(keys, "release-key.public"), encoding="ascii") as f:
+            self.assertEqual(f.read(), public + "\n")
+        self.assertEqual(os.stat(os.path.join(keys, "release-key.private")).st_mode & 0o777, 0o600)
+        verify_key = nacl.signing.VerifyKey(base64.b64decode(public, validate=True))
+        with open(os.path.join(self.install, "old.sig"), "wb") as f:
+            f.write(b"a signature is never a release file")
+
+        self.make(signing_key=release.load_signing_key(os.path.join(keys, "release-key.private")))
+        for parts in (("Version", "server_version.ini"), ("Tavrin", "GW2", "Update", "UpDate.ini")):
+            with self.subTest(parts=parts):
+                data, signature = self.read(*parts), self.read(*parts[:-1], parts[-1] + ".sig")
+                self.assertEqual(len(signature), 64)
+                verify_key.verify(data, signature)
+                with self.assertRaises(nacl.exceptions.BadSignatureError):
+                    verify_key.verify(data + b" ", signature)
+        self.assertNotIn(b".sig", self.read("Tavrin", "GW2", "Update", "UpDate.ini"))
+
+        # An unsigned release leaves no signature of the earlier one behind.
+        self.make(version="1.3.0.160")
+        self.assertFalse(os.path.exists(os.path.join(self.out, "Version", "server_version.ini.sig")))
+        self.assertFalse(os.path.exists(os.path.join(self.out, "Tavrin", "GW2", "Update", "UpDate.ini.sig")))
+
+    def test_key_pairs_are_never_overwritten_and_bad_key_files_are_refused(self):
+        keys = os.path.join(self.folder, "keys")
+        first = release.make_key_pair(keys)
+        with self.assertRaisesRegex(release.ReleaseError, "already exists"):
+            release.make_key_pair(keys)
+        with open(os.path.join(keys, "release-key.public"), encoding="ascii") as f:
+            self.assertEqual(f.read().strip(), first)
+        self.assertNotEqual(release.make_key_pair(os.path.join(self.folder, "other")), first)
+        for text in ("", "not base64!", base64.b64encode(b"x" * 31).decode(), first + "AAAA"):
+            bad = os.path.join(self.folder, "bad.private")
+            with open(bad, "w", encoding="ascii") as f:
+                f.write(text)
+            with self.subTest(text=text), self.assertRaisesRegex(release.ReleaseError, "private key"):
+                release.load_signing_key(bad)
+
+    def test_command_line_makes_a_key_pair_and_signs(self):
+        keys = os.path.join(self.folder, "keys")
+        run = subprocess.run([sys.executable, "-I", "-B", TOOL, "--make-key-pair", keys],
+                             capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        with open(os.path.join(keys, "release-key.public"), encoding="ascii") as f:
+            self.assertEqual(run.stdout, f.read())
+        again = subprocess.run([sys.executable, "-I", "-B", TOOL, "--make-key-pair", keys],
+                               capture_output=True, text=True)
+        self.assertEqual(again.returncode, 1)
+        signed = subprocess.run([sys.executable, "-I", "-B", TOOL, "--install", self.install, "--out",
+                                 self.out, "--server-base", "http://h/o/", "--version", "1.2.3.4",
+                                 "--signing-key", os.path.join(keys, "release-key.private")],
+                                capture_output=True, text=True)
+        self.assertEqual(signed.returncode, 0, signed.stderr)
+        self.assertIn(run.stdout.strip(), signed.stdout)
+        self.assertEqual(len(self.read("Tavrin", "GW2", "Update", "UpDate.ini.sig")), 64)
+        missing = subprocess.run([sys.executable, "-I", "-B", TOOL, "--out", self.out],
+                                 capture_output=True, text=True)
+        self.assertEqual(missing.returncode, 2)
+        self.assertIn("--install", missing.stderr)
+
 
 
 @unittest.skipUnless(BUILT_ORVANE, "needs the built Orvane.exe")

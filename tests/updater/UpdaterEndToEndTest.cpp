@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <regex>
 
 #ifndef ORVANE_UPDATER_FIXTURE
@@ -25,6 +26,7 @@ constexpr int kUpdate = 1001, kQuit = 1002, kProgress = 1003, kStatus = 1004, kL
 const std::wstring kSucceeded = L"更新成功.";
 const std::wstring kPassFailed = L"下载更新文件失败,请检测网络是否正常.";
 const std::wstring kAllNew = L"程序已经是最新版,不需要更新.";
+const std::wstring kUntrusted = L"更新文件校验失败,请稍后重试.";
 
 std::wstring Fixture(const wchar_t* name)
 {
@@ -50,6 +52,34 @@ bool CopyTree(const std::wstring& from, const std::wstring& to)
     } while (FindNextFileW(search, &entry));
     FindClose(search);
     return ok;
+}
+
+// Every file below `folder` (relative name to bytes).
+void ReadTree(const std::wstring& folder, const std::wstring& prefix,
+              std::map<std::wstring, std::string>& files)
+{
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            ReadTree(folder + L"\\" + name, prefix + name + L"\\", files);
+        else
+            files[prefix + name] = ReadFileBytes(folder + L"\\" + name);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+}
+
+std::string FixturePublicKey()
+{
+    std::string key = ReadFileBytes(Fixture(L"keys\\release-key.public"));
+    while (!key.empty() && (key.back() == '\n' || key.back() == '\r'))
+        key.pop_back();
+    return key;
 }
 
 std::wstring Gbk(const std::string& bytes)
@@ -104,8 +134,11 @@ class UpdaterEndToEnd : public testing::Test {
             ASSERT_TRUE(CopyFileW(Fixture(L"install\\Updater.exe").c_str(),
                                   At(L"Updater.exe").c_str(), FALSE));
         }
+        ASSERT_FALSE(m_publicKey.empty() && m_checkSignatures) << "no release key in the fixture";
         ASSERT_TRUE(WriteFileBytes(At(L"deploy.ini"),
-                                   "[Deploy]\r\nUpdateBaseUrl=" + Narrow(m_baseUrl) + "\r\n"));
+                                   "[Deploy]\r\nUpdateBaseUrl=" + Narrow(m_baseUrl) +
+                                       "\r\nUpdatePublicKey=" +
+                                       (m_checkSignatures ? m_publicKey : std::string()) + "\r\n"));
     }
 
     void StartUpdater() { ASSERT_TRUE(m_driver.Start(At(L"Updater.exe"))); }
@@ -170,6 +203,9 @@ class UpdaterEndToEnd : public testing::Test {
     const std::wstring m_install = m_installRoot / L"game";
     std::unique_ptr<DevServer> m_server;
     std::wstring m_baseUrl;
+    // The fixture's releases are signed; packages carry the public key.
+    const std::string m_publicKey = FixturePublicKey();
+    bool m_checkSignatures = true;
     UpdaterDriver m_driver;
 };
 
@@ -356,8 +392,95 @@ TEST_F(UpdaterEndToEnd, FileWithWrongContentIsNotPutInPlace)
     EXPECT_FALSE(FileExists(At(L"readme.txt.tmp")));
 }
 
+namespace {
+
+// Ways a manifest can reach the updater without the release key's signature; each gets the
+// served release's "Update" folder.
+struct Forgery {
+    const char* name;
+    void (*forge)(const std::wstring& update);
+};
+
+const Forgery kForgeries[] = {
+    {"OneByteChanged",
+     [](const std::wstring& update) {
+         std::string manifest = ReadFileBytes(update + L"\\UpDate.ini");
+         const size_t tab = manifest.find('\t');
+         ASSERT_NE(tab, std::string::npos);
+         manifest[tab + 1] = manifest[tab + 1] == '0' ? '1' : '0'; // a digest digit
+         ASSERT_TRUE(WriteFileBytes(update + L"\\UpDate.ini", manifest));
+     }},
+    {"SignedWithAnotherKey",
+     [](const std::wstring& update) {
+         ASSERT_TRUE(WriteFileBytes(
+             update + L"\\UpDate.ini.sig",
+             ReadFileBytes(Fixture(L"server-other-key\\Tavrin\\GW2\\Update\\UpDate.ini.sig"))));
+     }},
+    {"TruncatedSignature",
+     [](const std::wstring& update) {
+         const std::string signature = ReadFileBytes(update + L"\\UpDate.ini.sig");
+         ASSERT_EQ(signature.size(), 64u);
+         ASSERT_TRUE(WriteFileBytes(update + L"\\UpDate.ini.sig", signature.substr(0, 63)));
+     }},
+    {"MissingSignature",
+     [](const std::wstring& update) {
+         ASSERT_TRUE(DeleteFileW((update + L"\\UpDate.ini.sig").c_str()));
+     }},
+};
+
+class ForgedManifest : public UpdaterEndToEnd, public testing::WithParamInterface<Forgery> {};
+
+} // namespace
+
+TEST_P(ForgedManifest, ChangesNothing)
+{
+    Serve();
+    ASSERT_NO_FATAL_FAILURE(GetParam().forge(m_serverRoot / L"Tavrin\\GW2\\Update"));
+    Install(true);
+    // What a trusted manifest would replace.
+    ASSERT_TRUE(WriteFileBytes(At(L"readme.txt"), "old readme"));
+    StartUpdater(); // writes "Update_Logo.txt" before its dialog shows
+    std::map<std::wstring, std::string> before;
+    ReadTree(m_install, L"", before);
+
+    EXPECT_EQ(RunPass(), kUntrusted) << Describe();
+    EXPECT_TRUE(m_driver.Rows().empty());
+    EXPECT_EQ(m_driver.Text(kUpdate), L"更新");
+    std::map<std::wstring, std::string> after;
+    ReadTree(m_install, L"", after);
+    // Not EXPECT_EQ: a failure would print every program byte by byte.
+    EXPECT_TRUE(after == before) << after.size() << " files instead of " << before.size();
+    for (const auto& request : m_server->Requests())
+        EXPECT_TRUE(request.target == "/Tavrin/GW2/UpdateLog/UpdateLog.ini" ||
+                    request.target == "/Tavrin/GW2/Update/UpDate.ini" ||
+                    request.target == "/Tavrin/GW2/Update/UpDate.ini.sig")
+            << request.target;
+    m_driver.Click(kQuit);
+    EXPECT_EQ(m_driver.WaitForExit(), 0);
+    EXPECT_FALSE(FileExists(At(L"delete.bat")));
+    EXPECT_FALSE(FileExists(At(L"started.txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forgeries, ForgedManifest, testing::ValuesIn(kForgeries),
+                         [](const testing::TestParamInfo<Forgery>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(UpdaterEndToEnd, WithoutAReleaseKeyAnUnsignedReleaseInstalls)
+{
+    m_checkSignatures = false;
+    Serve();
+    ASSERT_TRUE(DeleteFileW(Released(L"UpDate.ini.sig").c_str()));
+    Install();
+    StartUpdater();
+    ASSERT_EQ(RunPass(), kSucceeded) << Describe();
+    ExpectInstalledAsReleased();
+}
+
+// The parser's own limits, on manifests changed after signing: without a release key.
 TEST_F(UpdaterEndToEnd, AManifestLineThatNamesNoFileIsReportedNotSkipped)
 {
+    m_checkSignatures = false;
     Serve();
     Install(true);
     const std::wstring first = ReleaseNames().front();
@@ -374,6 +497,7 @@ TEST_F(UpdaterEndToEnd, AManifestLineThatNamesNoFileIsReportedNotSkipped)
 
 TEST_F(UpdaterEndToEnd, ManifestNamesOutsideTheInstallationAreNeverFetched)
 {
+    m_checkSignatures = false;
     Serve();
     const std::string evil = "evil";
     ASSERT_TRUE(WriteFileBytes(m_serverRoot / L"Tavrin\\GW2\\evil.dll", evil));

@@ -5,6 +5,9 @@ OUT/install               an installation: the Orvane stand-in, the updater and 
 OUT/server                what the release tool writes for it
 OUT/install-new-updater   the same with a different Updater.exe
 OUT/server-new-updater    its release
+OUT/keys                  the release key pair both releases are signed with
+OUT/other-keys            another key pair
+OUT/server-other-key      the first release signed with the other key
 """
 
 import argparse
@@ -40,11 +43,18 @@ def make_install(folder, orvane, updater, updater_suffix=b""):
     write(os.path.join(folder, "user", "default", "config.ini"), b"[Setting]\r\nClose=1\r\n")
 
 
-def release(tool, install, server, log):
+def release(tool, install, server, log, keys):
     shutil.rmtree(server, ignore_errors=True)
     subprocess.run([sys.executable, "-I", "-B", tool, "--install", install, "--out", server,
                     "--server-base", "http://127.0.0.1:8080/orvane/", "--version", "1.0.0.0",
-                    "--update-log", log], check=True, stdout=subprocess.DEVNULL)
+                    "--update-log", log, "--signing-key", os.path.join(keys, "release-key.private")],
+                   check=True, stdout=subprocess.DEVNULL)
+
+
+def make_keys(tool, folder):
+    shutil.rmtree(folder, ignore_errors=True)
+    subprocess.run([sys.executable, "-I", "-B", tool, "--make-key-pair", folder], check=True,
+                   stdout=subprocess.DEVNULL)
 
 
 def main():
@@ -55,15 +65,21 @@ def main():
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
 
+    keys, other_keys = os.path.join(args.out, "keys"), os.path.join(args.out, "other-keys")
+    make_keys(args.release_tool, keys)
+    make_keys(args.release_tool, other_keys)
     log = os.path.join(args.out, "UpdateLog.ini")
     write(log, "更新日志测试\r\n1. 修正若干问题\r\n".encode("gbk"))
     make_install(os.path.join(args.out, "install"), args.orvane, args.updater)
-    release(args.release_tool, os.path.join(args.out, "install"), os.path.join(args.out, "server"), log)
+    release(args.release_tool, os.path.join(args.out, "install"), os.path.join(args.out, "server"), log,
+            keys)
+    release(args.release_tool, os.path.join(args.out, "install"),
+            os.path.join(args.out, "server-other-key"), log, other_keys)
     # Extra bytes after a program's image leave it runnable and change its digest.
     make_install(os.path.join(args.out, "install-new-updater"), args.orvane, args.updater,
                  b"\0newer updater build\0")
     release(args.release_tool, os.path.join(args.out, "install-new-updater"),
-            os.path.join(args.out, "server-new-updater"), log)
+            os.path.join(args.out, "server-new-updater"), log, keys)
     return 0
 
 
