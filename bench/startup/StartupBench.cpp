@@ -3,6 +3,8 @@
 // and its process awaited before the next start. Prints every run, both medians and their ratio.
 //
 //   startup_bench RUNS FOLDER_A EXE_A CLASS_A FOLDER_B EXE_B CLASS_B
+#include "Handles.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -45,6 +47,8 @@ double TimeOneStart(const std::wstring& folder, const std::wstring& exe, const w
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         folder.c_str(), &startup, &process))
         return -1;
+    const UniqueHandle processHandle(process.hProcess);
+    const UniqueHandle threadHandle(process.hThread);
     Search search = {process.dwProcessId, className, nullptr};
     double elapsed = -1;
     for (;;) {
@@ -63,8 +67,6 @@ double TimeOneStart(const std::wstring& folder, const std::wstring& exe, const w
         PostMessageW(search.found, WM_CLOSE, 0, 0);
     if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0)
         TerminateProcess(process.hProcess, 1);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
     return elapsed;
 }
 
