@@ -165,8 +165,11 @@ class HttpService:
         if req.command == "HEAD":
             return
         if not fault.spoils_stream and isinstance(body, FileSlice) and not self.tls:
-            with open(body.path, "rb") as f:
-                req.connection.sendfile(f, body.offset, body.length)
+            # socket.sendfile refuses a count of 0, and the refusal would close a connection
+            # the client means to reuse; an empty slice has nothing to send anyway.
+            if body.length > 0:
+                with open(body.path, "rb") as f:
+                    req.connection.sendfile(f, body.offset, body.length)
             return
         self._write_spoiled(req, body, fault)
 

@@ -146,6 +146,22 @@ class FileTree(StandInTest):
         self.assertTrue(data.startswith(b"HTTP/1.1 206 "))
         self.assertTrue(data.endswith(BODY[102000:]))
 
+    def test_empty_file_keeps_the_connection_open(self):
+        # Clients reuse a kept-alive connection for the next file; one closed after an empty
+        # body fails whichever request happens to race the close.
+        with open(os.path.join(self.root, "empty.dat"), "wb"):
+            pass
+        connection = http.client.HTTPConnection("127.0.0.1", self.server.port(), timeout=10)
+        try:
+            for path, expected in (("/empty.dat", b""), ("/sub%20folder/a.txt", b"hello")):
+                connection.request("GET", path)
+                response = connection.getresponse()
+                self.assertEqual((response.status, response.read()), (200, expected))
+                self.assertNotEqual(response.getheader("Connection"), "close")
+                self.assertIsNotNone(connection.sock, "the server closed the connection")
+        finally:
+            connection.close()
+
     def test_missing_files_and_paths_outside_the_tree_are_404(self):
         for path in ("/nothing.bin", "/sub%20folder", "/../secret.txt", "/%2e%2e/secret.txt",
                      "/sub%20folder/../../secret.txt"):
