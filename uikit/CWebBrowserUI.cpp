@@ -54,6 +54,7 @@ void SetCancel(const DISPPARAMS* params, UINT fromLast, bool cancel)
 }
 
 constexpr UINT kLoadTimer = 1;
+constexpr UINT kStartTimer = 2;
 
 bool IsWatched(const std::wstring& url)
 {
@@ -338,15 +339,31 @@ void CWebBrowserUI::SetManager(CPaintManagerUI* pManager, CControlUI* pParent, b
 {
     if (pManager != m_pManager) {
         Stop();
+        if (m_startPending && m_pManager)
+            m_pManager->KillTimer(this, kStartTimer);
         m_bStartTried = false;
+        m_startPending = false;
     }
     CControlUI::SetManager(pManager, pParent, bInit);
 }
 
 void CWebBrowserUI::DoInit()
 {
-    if (m_host || m_bStartTried || !m_pManager || !m_pManager->GetPaintWindow())
+    if (m_host || m_bStartTried || m_startPending || !m_pManager ||
+        !m_pManager->GetPaintWindow())
         return;
+    // Creating the browser object takes longer than everything else a window does before it is
+    // shown: a window not yet on screen is shown and painted first (timers come after painting).
+    if (!::IsWindowVisible(m_pManager->GetPaintWindow()) &&
+        m_pManager->SetTimer(this, kStartTimer, 1)) {
+        m_startPending = true;
+        return;
+    }
+    Start();
+}
+
+void CWebBrowserUI::Start()
+{
     m_bStartTried = true;
     Host* host = new (std::nothrow) Host(m_pManager->GetPaintWindow());
     if (!host)
@@ -442,6 +459,13 @@ void CWebBrowserUI::DoEvent(TEventUI& event)
 {
     if (event.Type == UIEVENT_TIMER && event.wParam == kLoadTimer) {
         ReportUnavailable();
+        return;
+    }
+    if (event.Type == UIEVENT_TIMER && event.wParam == kStartTimer) {
+        m_pManager->KillTimer(this, kStartTimer);
+        m_startPending = false;
+        if (!m_host && !m_bStartTried)
+            Start();
         return;
     }
     CControlUI::DoEvent(event);

@@ -76,6 +76,8 @@ class CWebBrowserUI : public CControlUI {
     class Host;
     class Events;
     void Stop();
+    // Creates the browser object and shows the current address in it.
+    void Start();
     // Starts watching the current address, or reports it at once when nothing can show it.
     void WatchLoad();
     void ReportUnavailable();
@@ -86,6 +88,7 @@ class CWebBrowserUI : public CControlUI {
     CDuiString m_sHomePage;
     Host* m_host = nullptr;     // COM-counted; released in Stop
     bool m_bStartTried = false; // creating the browser object is slow: once per window
+    bool m_startPending = false; // waiting for its window to be shown first
     CWebBrowserEventHandler* m_pEventHandler = nullptr;
     Events* m_events = nullptr; // COM-counted; detached and released in Stop
     UINT m_loadTimeoutMs = 15000;

@@ -75,6 +75,10 @@ class _Server(ThreadingHTTPServer):
 
 class _Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # The headers and the body go out as separate writes; with Nagle's algorithm a small body
+    # then waits for the client's delayed acknowledgement (40 ms and more under Wine), which no
+    # real server makes its clients pay.
+    disable_nagle_algorithm = True
     server_version = "OrvaneStandIn"
     sys_version = ""
 

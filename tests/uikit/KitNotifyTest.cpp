@@ -205,6 +205,29 @@ int VisibleTopWindowsOfThisProcess()
 }
 } // namespace
 
+// Making the browser object is the slowest step of a window's start: the window is shown (and
+// painted) first, and gets its browser right after.
+TEST(WebBrowser, ItsObjectIsMadeOnlyAfterItsWindowIsShown)
+{
+    TestWindow window(
+        LR"(<Window size="300,200"><VerticalLayout><WebBrowser name="web" homepage="about:blank"/></VerticalLayout></Window>)");
+    int shownWithBrowser = -1; // -1: never shown
+    window.onMessage = [&](TestWindow& self, UINT message, WPARAM wParam, LPARAM) {
+        if (message == WM_SHOWWINDOW && wParam && shownWithBrowser < 0) {
+            auto* web = self.Find<CWebBrowserUI>(L"web");
+            shownWithBrowser = web && web->IsBrowserActive() ? 1 : 0;
+        }
+        return false;
+    };
+    ASSERT_TRUE(window.CreateShown());
+    EXPECT_EQ(0, shownWithBrowser);
+    auto* web = window.Find<CWebBrowserUI>(L"web");
+    ASSERT_NE(nullptr, web);
+    EXPECT_TRUE(PumpUntil([web] { return web->IsBrowserActive(); }));
+    DestroyWindow(window.GetHWND());
+    PumpPending();
+}
+
 // Under Wine without its browser engine the page stays blank: no prompt, no failure.
 TEST(WebBrowser, NavigatesOrStaysBlankWithoutAnyPrompt)
 {
