@@ -349,8 +349,7 @@ void CWebBrowserUI::SetManager(CPaintManagerUI* pManager, CControlUI* pParent, b
 
 void CWebBrowserUI::DoInit()
 {
-    if (m_host || m_bStartTried || m_startPending || !m_pManager ||
-        !m_pManager->GetPaintWindow())
+    if (m_host || m_bStartTried || m_startPending || !m_pManager || !m_pManager->GetPaintWindow())
         return;
     // Creating the browser object takes longer than everything else a window does before it is
     // shown: a window not yet on screen is shown and painted first (timers come after painting).

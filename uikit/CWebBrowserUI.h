@@ -86,8 +86,8 @@ class CWebBrowserUI : public CControlUI {
 
     CDuiString m_sUrl;
     CDuiString m_sHomePage;
-    Host* m_host = nullptr;     // COM-counted; released in Stop
-    bool m_bStartTried = false; // creating the browser object is slow: once per window
+    Host* m_host = nullptr;      // COM-counted; released in Stop
+    bool m_bStartTried = false;  // creating the browser object is slow: once per window
     bool m_startPending = false; // waiting for its window to be shown first
     CWebBrowserEventHandler* m_pEventHandler = nullptr;
     Events* m_events = nullptr; // COM-counted; detached and released in Stop
