@@ -195,7 +195,7 @@ TEST_F(CompanionPingTest, DISABLED_Picture)
     Sleep(1000);
     RECT frame;
     GetWindowRect(ping, &frame);
-    InflateRect(&frame, 60, 30);
+    InflateRect(&frame, 150, 70);
     ASSERT_TRUE(SaveScreenPicture(frame, std::wstring(folder) + L"\\ping-window.bmp"));
     EXPECT_TRUE(ClosesCleanly());
 }
