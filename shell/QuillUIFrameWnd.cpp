@@ -3,6 +3,7 @@
 #include "CAboutWnd.h"
 #include "CDialogBuilder.h"
 #include "CDialogBuilderCallback.h"
+#include "CPingWnd.h"
 #include "CFindPathWnd.h"
 #include "CSettingsWnd.h"
 #include "CheckValue.h"
@@ -94,6 +95,8 @@ CMarrowUIFrameWnd::~CMarrowUIFrameWnd()
 {
     // Normally the window is gone already (the object deletes itself after its last message);
     // the paint manager must not outlive it otherwise.
+    m_selectedServerAddress.clear();
+    CPingWnd::CloseOpen();
     DetachAndDestroy();
 }
 
@@ -471,7 +474,7 @@ LRESULT CMarrowUIFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
             BringWindowToTop(m_screenshotsWindow);
         return 0;
     case kOpenPingMessage:
-        // The ping window comes with its own window; until then the request is only accepted.
+        OpenPingWindow();
         break;
     case kOpenPortalHomeMessage:
         OpenPage(deploy.portalHome, kPortalHomePage);
@@ -504,6 +507,8 @@ LRESULT CMarrowUIFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
         return m_PaintManager.MessageHandler(uMsg, wParam, lParam, result) ? result : 0;
     }
     case WM_DESTROY:
+        // The ping window belongs to no owner: it goes with this window, its worker ended.
+        CPingWnd::CloseOpen();
         PostQuitMessage(0);
         if (m_interaction)
             m_interaction->MainWindowGone();

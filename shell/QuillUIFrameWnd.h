@@ -64,6 +64,9 @@ class CMarrowUIFrameWnd : public CWindowWnd, public INotifyUI, private LauncherH
     void StartGame();
     void ClearFeatureSwitches() { m_launcher.ClearSwitches(); }
     void RestoreFeatureSwitches();
+    // The stored last server's address from the server list, empty without a match.
+    void SelectStoredServer();
+    void OpenPingWindow();
     void ChooseGamePath();
 
     // The switches' boxes and what follows from them, for the launcher's rules.

@@ -5,6 +5,7 @@
 
 #include "CCheckBoxUI.h"
 #include "CFindPathWnd.h"
+#include "CPingWnd.h"
 #include "DataCollector.h"
 #include "FuncInteraction.h"
 #include "Function.h"
@@ -68,10 +69,23 @@ void CMarrowUIFrameWnd::ChooseGamePath()
 void CMarrowUIFrameWnd::RestoreFeatureSwitches()
 {
     m_launcher.RestoreSwitches();
-    m_selectedServerAddress =
-        theServerList.AddressOf(ReadSetting(L"lastServer", kSettingsFile, L"PingSet"));
+    SelectStoredServer();
     if (ReadSetting(L"xuanfuTurn", kSettingsFile, L"PingSet") == L"1")
         PostMessageW(kOpenPingMessage);
+}
+
+void CMarrowUIFrameWnd::SelectStoredServer()
+{
+    m_selectedServerAddress =
+        theServerList.AddressOf(ReadSetting(L"lastServer", kSettingsFile, L"PingSet"));
+}
+
+void CMarrowUIFrameWnd::OpenPingWindow()
+{
+    // Whoever asks for the ping window (start-up, or the game side after choosing a server) has
+    // stored the server it wants: an open window moves to it.
+    SelectStoredServer();
+    CPingWnd::ShowFor(m_selectedServerAddress);
 }
 
 bool CMarrowUIFrameWnd::IsOn(const FeatureSwitch& feature) const
