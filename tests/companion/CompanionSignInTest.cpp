@@ -243,7 +243,7 @@ TEST_F(CompanionSignInTest, FieldsAreCheckedBeforeThePortalIsAskedAndTheSystemCl
             ASSERT_TRUE(WaitUntil([&] { return SignInRequests().size() == 1; }, 15000, 100));
             EXPECT_EQ(
                 SignInRequests().front().target.rfind(
-                    "/sso/login?username=" + std::string(row.name.begin(), row.name.end()) + "%40",
+                    "/sso/login?username=" + std::string(row.name.begin(), row.name.end()) + "@",
                     0),
                 0u)
                 << SignInRequests().front().target;
