@@ -407,9 +407,10 @@ TEST_F(CompanionSignInTest, WhileThePortalStallsTheMainWindowAnswersAndTheAttemp
     }
     ASSERT_TRUE(WaitUntil([&] { return SignInRequests().size() == 1; }, 10000, 100));
 
-    // The main window handles a click meanwhile.
+    // The main window handles a click while the attempt still waits for the portal.
     ASSERT_TRUE(Click(L"UICheckGuoti"));
     EXPECT_TRUE(WaitForChecked(L"UICheckGuoti", true, 5000));
+    EXPECT_EQ(UiProbe(signIn).Text(L"Labelalert"), L"正在登录…");
 
     EXPECT_TRUE(WaitForAlert(signIn, kNetworkError, 40000));
     {
