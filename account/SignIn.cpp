@@ -5,6 +5,8 @@
 #include "SignInRules.h"
 #include "TextUtil.h"
 
+#include <windows.h>
+
 SignInSetup SignInSetupFrom(const DeploySettings& settings, const std::wstring& programFolder)
 {
     SignInSetup setup;
@@ -22,9 +24,11 @@ SignInResult SignIn(const SignInSetup& setup, const std::wstring& userName,
                     const std::wstring& password)
 {
     // Only the digest of the password travels; neither it nor the cookie is logged.
-    const std::string url =
-        SignInUrl(WideToUtf8(setup.signInHost), WideToUtf8(setup.mailDomain),
-                  WideToUtf8(setup.domain), WideToUtf8(userName), Md5Hex(WideToUtf8(password)));
+    std::string passwordBytes = WideToUtf8(password);
+    const std::string digest = Md5Hex(passwordBytes);
+    WipeText(passwordBytes);
+    const std::string url = SignInUrl(WideToUtf8(setup.signInHost), WideToUtf8(setup.mailDomain),
+                                      WideToUtf8(setup.domain), WideToUtf8(userName), digest);
     const FetchedText answer = FetchText(url, setup.trust, setup.timeoutSeconds);
 
     SignInResult result;
@@ -48,4 +52,18 @@ SignInResult SignIn(const SignInSetup& setup, const std::wstring& userName,
 SignInResult SignIn(const std::wstring& userName, const std::wstring& password)
 {
     return SignIn(SignInSetupFrom(theDeploySettings(), ProgramFolder()), userName, password);
+}
+
+void WipeText(std::wstring& text)
+{
+    if (!text.empty())
+        SecureZeroMemory(text.data(), text.size() * sizeof(wchar_t));
+    text.clear();
+}
+
+void WipeText(std::string& text)
+{
+    if (!text.empty())
+        SecureZeroMemory(text.data(), text.size());
+    text.clear();
 }

@@ -35,3 +35,8 @@ SignInResult SignIn(const SignInSetup& setup, const std::wstring& userName,
                     const std::wstring& password);
 // With the running program's deployment settings and folder.
 SignInResult SignIn(const std::wstring& userName, const std::wstring& password);
+
+// Overwrites a copy of a password before its memory is given back, so that it does not linger in
+// the heap for a memory dump to find. Leaves the text empty.
+void WipeText(std::wstring& text);
+void WipeText(std::string& text);

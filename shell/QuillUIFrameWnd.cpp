@@ -18,6 +18,7 @@
 #include "ServerListStartup.h"
 #include "SettingsStore.h"
 #include "ShowMessageBox.h"
+#include "SignInRules.h"
 #include "TextUtil.h"
 #include "UtilLog.h"
 #include "VersionCheck.h"
@@ -270,11 +271,12 @@ void CMarrowUIFrameWnd::OnClick(TNotifyUI& msg)
     } else if (name == L"专区") {
         PostMessageW(kOpenGameSiteMessage);
     } else if (name == L"login") {
-        // The sign-in window comes with the account screens; until then only signing out works.
         if (m_signInOpen && m_signInWindow)
             BringWindowToTop(m_signInWindow);
         else if (m_signedIn)
             SignOut();
+        else
+            OpenSignInWindow();
     } else if (name == L"恢复默认") {
         ClearFeatureSwitches();
     } else if (name == L"btnStartGame") {
@@ -319,11 +321,12 @@ void CMarrowUIFrameWnd::DeleteAvatarFile()
 {
     if (!m_userInfo || m_userName.empty())
         return;
-    const std::wstring avatar = ProgramFolder() + L"\\user\\myhead_" + m_userName + L".jpg";
-    DeleteFileW(avatar.c_str());
+    // The same sanitised path the sign-in wrote: a name holding separators or ".." must never
+    // reach a file outside the "user" folder.
+    DeleteFileW(AvatarFilePath(ProgramFolder(), m_userName).c_str());
 }
 
-void CMarrowUIFrameWnd::SignOut()
+void CMarrowUIFrameWnd::ShowSignedOut()
 {
     m_signedIn = false;
     if (DuiBase* name = DuiManager::LookupControl(kUserNameId); name && name->Control())
@@ -331,7 +334,58 @@ void CMarrowUIFrameWnd::SignOut()
     DuiManager::SetControlText(L"登陆/注册", DuiManager::LookupControl(kSignInLinkId));
     if (DuiBase* avatar = DuiManager::LookupControl(kAvatarId); avatar && avatar->Control())
         avatar->Control()->SetBkImage(kSignedOutAvatar);
+}
+
+void CMarrowUIFrameWnd::SignOut()
+{
+    ShowSignedOut();
     DeleteAvatarFile();
+}
+
+void CMarrowUIFrameWnd::OpenSignInWindow()
+{
+    auto* window = new CLoginFrameWnd(*this);
+    if (!window->Create(nullptr, kSignInTitle, kSkinnedDialogStyle, WS_EX_WINDOWEDGE, 0, 0, 0, 0)) {
+        delete window;
+        return;
+    }
+    window->CenterWindow();
+    m_signInWindow = window->GetHWND();
+    window->ShowWindow();
+    m_signInOpen = true;
+    DuiManager::SetControlText(m_userName.c_str(), DuiManager::LookupControl(kUserNameId));
+}
+
+void CMarrowUIFrameWnd::OnSignedIn(const SignInResult& result)
+{
+    if (DuiBase* home = DuiManager::LookupControl(kHomeTabId); home && home->Control())
+        m_PaintManager.SendNotify(home->Control(), DUI_MSGTYPE_CLICK);
+    m_signedIn = true;
+    m_userName = result.accountName;
+    m_accountNumber = result.accountNumber;
+    DuiBase* name = DuiManager::LookupControl(kUserNameId);
+    DuiManager::SetControlText(m_userName.c_str(), name);
+    if (name && name->Control())
+        name->Control()->SetVisible(true);
+    DuiManager::SetControlText(L"退出", DuiManager::LookupControl(kSignInLinkId));
+    if (DuiBase* avatar = DuiManager::LookupControl(kAvatarId); avatar && avatar->Control())
+        avatar->Control()->SetBkImage(AvatarFilePath(ProgramFolder(), m_userName).c_str());
+}
+
+void CMarrowUIFrameWnd::OnSignInFailed()
+{
+    ShowSignedOut();
+}
+
+void CMarrowUIFrameWnd::OnSignInWindowClosed()
+{
+    m_signInOpen = false;
+    m_signInWindow = nullptr;
+}
+
+void CMarrowUIFrameWnd::OnSignInSystemClose()
+{
+    CloseProgram();
 }
 
 void CMarrowUIFrameWnd::CloseOrMinimise()
@@ -509,6 +563,9 @@ LRESULT CMarrowUIFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
     case WM_DESTROY:
         // The ping window belongs to no owner: it goes with this window, its worker ended.
         CPingWnd::CloseOpen();
+        // The sign-in window has no owner: it goes with the program, not after it.
+        if (m_signInWindow)
+            DestroyWindow(m_signInWindow);
         PostQuitMessage(0);
         if (m_interaction)
             m_interaction->MainWindowGone();

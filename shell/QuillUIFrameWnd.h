@@ -6,6 +6,7 @@
 // answers the messages of MainWindowMessages.h. It deletes itself once its window is gone.
 
 #include "CButtonUI.h"
+#include "CLoginFrameWnd.h"
 #include "CPaintManagerUI.h"
 #include "CWebBrowserUI.h"
 #include "CWindowWnd.h"
@@ -24,7 +25,10 @@ class CFuncInteraction;
 class LatencyMeasurer;
 class LocalUserInfo;
 
-class CMarrowUIFrameWnd : public CWindowWnd, public INotifyUI, private LauncherHost {
+class CMarrowUIFrameWnd : public CWindowWnd,
+                          public INotifyUI,
+                          private LauncherHost,
+                          private SignInOwner {
   public:
     CMarrowUIFrameWnd();
     ~CMarrowUIFrameWnd() override;
@@ -55,6 +59,14 @@ class CMarrowUIFrameWnd : public CWindowWnd, public INotifyUI, private LauncherH
     void SignOut();
     void DeleteAvatarFile();
 
+    // The account area and the sign-in window.
+    void OpenSignInWindow();
+    void ShowSignedOut();
+    void OnSignedIn(const SignInResult& result) override;
+    void OnSignInFailed() override;
+    void OnSignInWindowClosed() override;
+    void OnSignInSystemClose() override;
+
     void CloseOrMinimise();
     void MinimiseToTray();
     void CloseProgram();
@@ -80,6 +92,7 @@ class CMarrowUIFrameWnd : public CWindowWnd, public INotifyUI, private LauncherH
     void PutGameHookInPlace() override;
 
     std::wstring m_userName;
+    std::wstring m_accountNumber;
     bool m_existingConfiguration = false;
     std::wstring m_versionText;
     CPaintManagerUI m_PaintManager;
