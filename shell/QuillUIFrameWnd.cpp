@@ -4,6 +4,7 @@
 #include "CDialogBuilder.h"
 #include "CDialogBuilderCallback.h"
 #include "CFindPathWnd.h"
+#include "CPicManWnd.h"
 #include "CSettingsWnd.h"
 #include "CheckValue.h"
 #include "DataCollector.h"
@@ -466,9 +467,7 @@ LRESULT CMarrowUIFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
         return 0;
     }
     case kOpenScreenshotsMessage:
-        // The screenshot manager comes with its own window; an open one is brought forward.
-        if (m_screenshotsWindow)
-            BringWindowToTop(m_screenshotsWindow);
+        CPicManWnd::Open(&m_screenshotsWindow);
         return 0;
     case kOpenPingMessage:
         // The ping window comes with its own window; until then the request is only accepted.
