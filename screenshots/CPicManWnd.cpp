@@ -43,7 +43,8 @@ void CPicManWnd::Open(HWND* slot)
 {
     if (*slot) {
         // One at a time: the open one comes to the front.
-        ShowWindow(*slot, SW_SHOWNORMAL);
+        if (IsIconic(*slot))
+            ::ShowWindow(*slot, SW_RESTORE);
         BringWindowToTop(*slot);
         SetForegroundWindow(*slot);
         return;

@@ -58,7 +58,7 @@ void ScanPictures(std::wstring folder, PictureList& pictures)
         } else if (IsListedFile(name)) {
             pictures.emplace(TimeTextOf(entry.ftLastWriteTime), folder + name);
         }
-    } while (FindNextFileW(find.get(), &entry));
+    } while (FindNextFileW(find.Get(), &entry));
 }
 
 bool CopyFilesToClipboard(const std::vector<std::wstring>& paths)
