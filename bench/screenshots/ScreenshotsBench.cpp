@@ -3,7 +3,10 @@
 // manager's window shown, and to every tile's picture decoded (no control of the window reports
 // itself busy any more and it holds TILES thumbnails). Then closes the companion.
 //
-//   screenshots_bench FOLDER TILES
+//   screenshots_bench FOLDER TILES [HOLD_MS]
+//
+// With HOLD_MS the manager stays open that long after the measurement and its window's screen
+// rectangle is printed (for pictures of it).
 #include "Handles.h"
 
 #include <windows.h>
@@ -62,8 +65,8 @@ double Now()
 bool CountTiles(HWND window, long& tiles, long& busy)
 {
     IAccessible* root = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
-                                          IID_IAccessible, reinterpret_cast<void**>(&root))))
+    if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                          reinterpret_cast<void**>(&root))))
         return false;
     long count = 0;
     root->get_accChildCount(&count);
@@ -93,8 +96,8 @@ bool CountTiles(HWND window, long& tiles, long& busy)
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: screenshots_bench FOLDER TILES\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: screenshots_bench FOLDER TILES [HOLD_MS]\n");
         return 2;
     }
     const std::wstring folder = argv[1];
@@ -148,6 +151,14 @@ int wmain(int argc, wchar_t** argv)
         std::printf("every tile decoded: not within 10 minutes (%ld still busy)\n", busy);
     else
         std::printf("every tile decoded: %.0f ms after the request\n", decoded - asked);
+    if (argc == 4) {
+        RECT window = {};
+        GetWindowRect(manager, &window);
+        std::printf("manager window: %ld %ld %ld %ld\n", window.left, window.top,
+                    window.right - window.left, window.bottom - window.top);
+        std::fflush(stdout);
+        Sleep(static_cast<DWORD>(std::wcstol(argv[3], nullptr, 10)));
+    }
     std::fflush(stdout);
 
     PostMessageW(manager, WM_CLOSE, 0, 0);

@@ -5,6 +5,7 @@
 #include "Files.h"
 #include "TempFolder.h"
 
+#include <oleacc.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -119,7 +120,8 @@ class ScreenshotsTest : public CompanionTest {
         if (HasFatalFailure())
             return;
         // The companion's pictures folder is the test's; the screenshots are "Quill" below it.
-        ASSERT_TRUE(WritePrivateProfileStringW(L"Deploy", L"PicturesFolder", pictures.Path().c_str(),
+        ASSERT_TRUE(WritePrivateProfileStringW(L"Deploy", L"PicturesFolder",
+                                               pictures.Path().c_str(),
                                                (install / L"deploy.ini").c_str()));
         ASSERT_TRUE(CreateDirectoryW(quill.c_str(), nullptr));
     }
@@ -306,9 +308,9 @@ TEST_F(ScreenshotsTest, TilesOldestFirstCopyDeleteAndOneWindow)
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(manager); }, 10000));
     AddFile(L"2014\\Thumbs.db", 1, "not a picture");
     AddFile(L"截图\\thumbs.DB", 2, "not a picture");
-    AddPicture(L"abcdefghijklmnopqr.bmp", 3);       // 22 characters
-    AddPicture(L"abcdefghijklmnopqrs.bmp", 4);      // 23
-    AddPicture(L"激战二截图激战二截图激战", 5);     // twelve Chinese characters
+    AddPicture(L"abcdefghijklmnopqr.bmp", 3);   // 22 characters
+    AddPicture(L"abcdefghijklmnopqrs.bmp", 4);  // 23
+    AddPicture(L"激战二截图激战二截图激战", 5); // twelve Chinese characters
     AddPicture(L"100%.bmp", 6);
 
     manager = Open();
@@ -317,11 +319,18 @@ TEST_F(ScreenshotsTest, TilesOldestFirstCopyDeleteAndOneWindow)
     std::vector<std::wstring> labels;
     for (const SeenTile& tile : tiles)
         labels.push_back(tile.label);
-    const std::vector<std::wstring> expectedLabels = {
-        L"截图\\thumbs.DB",         L"abcdefghijklmnopqr.bmp", L"abcdefghijklmnopqrs.bm...",
-        L"激战二截图激战二截图激...", L"100%.bmp",               L"2014\\gw001.bmp",
-        L"截图\\gw002.bmp",         L"2014\\gw003.bmp",        L"2014\\gw004.bmp",
-        L"截图\\gw005.bmp",         L"2014\\gw006.bmp",        L"截图\\gw007.bmp"};
+    const std::vector<std::wstring> expectedLabels = {L"截图\\thumbs.DB",
+                                                      L"abcdefghijklmnopqr.bmp",
+                                                      L"abcdefghijklmnopqrs.bm...",
+                                                      L"激战二截图激战二截图激...",
+                                                      L"100%.bmp",
+                                                      L"2014\\gw001.bmp",
+                                                      L"截图\\gw002.bmp",
+                                                      L"2014\\gw003.bmp",
+                                                      L"2014\\gw004.bmp",
+                                                      L"截图\\gw005.bmp",
+                                                      L"2014\\gw006.bmp",
+                                                      L"截图\\gw007.bmp"};
     EXPECT_EQ(expectedLabels, labels);
 
     // Nothing selected: both buttons say so (delete asks first).
