@@ -45,11 +45,11 @@ std::unique_ptr<Gdiplus::Bitmap> OpenPicture(const std::string& bytes, ComPtr<IS
 
 // A decoded copy of our own at the target size: the source bitmap reads its stream lazily and
 // must not outlive it.
-std::shared_ptr<UiImage> Redraw(Gdiplus::Bitmap& source, int targetWidth, int targetHeight)
+std::shared_ptr<UiImage> Redraw(Gdiplus::Bitmap& source, int targetWidth, int targetHeight,
+                                Gdiplus::PixelFormat format = PixelFormat32bppPARGB)
 {
     auto image = std::make_shared<UiImage>();
-    image->bitmap =
-        std::make_unique<Gdiplus::Bitmap>(targetWidth, targetHeight, PixelFormat32bppPARGB);
+    image->bitmap = std::make_unique<Gdiplus::Bitmap>(targetWidth, targetHeight, format);
     if (image->bitmap->GetLastStatus() != Gdiplus::Ok)
         return nullptr;
     {
@@ -96,5 +96,10 @@ std::shared_ptr<UiImage> DecodeImageToSize(const std::string& bytes, int width, 
         return nullptr;
     ComPtr<IStream> stream;
     std::unique_ptr<Gdiplus::Bitmap> source = OpenPicture(bytes, stream);
-    return source ? Redraw(*source, width, height) : nullptr;
+    if (!source)
+        return nullptr;
+    // Photographs (screenshots) have no transparency, and a window may keep hundreds of their
+    // thumbnails: two bytes a pixel instead of four, 59 KB for a 210 x 140 tile.
+    const bool alpha = Gdiplus::IsAlphaPixelFormat(source->GetPixelFormat()) != FALSE;
+    return Redraw(*source, width, height, alpha ? PixelFormat32bppPARGB : PixelFormat16bppRGB565);
 }

@@ -20,6 +20,9 @@
 namespace {
 
 constexpr UINT kOpenScreenshots = 0x40C;
+// IID_IAccessible, spelled out: the MinGW import libraries do not carry a usable one.
+const IID kIidAccessible = {
+    0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 
 struct Search {
     DWORD process;
@@ -60,37 +63,63 @@ double Now()
     return counter.QuadPart * 1000.0 / frequency.QuadPart;
 }
 
-// Thumbnails (check buttons) in the window and how many of them are still busy; -1 when the
-// window's tree cannot be read.
-bool CountTiles(HWND window, long& tiles, long& busy)
-{
-    IAccessible* root = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                                          reinterpret_cast<void**>(&root))))
-        return false;
-    long count = 0;
-    root->get_accChildCount(&count);
-    tiles = 0;
-    busy = 0;
-    for (long id = 1; id <= count; ++id) {
+// Reads one window's accessibility tree: the children that are thumbnails (check buttons), and
+// whether one of them is still busy (its picture being decoded).
+class Tree {
+  public:
+    explicit Tree(HWND window)
+    {
+        AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), kIidAccessible,
+                                   reinterpret_cast<void**>(&m_root));
+    }
+    ~Tree()
+    {
+        if (m_root)
+            m_root->Release();
+    }
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
+
+    bool Connected() const { return m_root != nullptr; }
+    long Count()
+    {
+        long count = 0;
+        return m_root && SUCCEEDED(m_root->get_accChildCount(&count)) ? count : 0;
+    }
+    bool IsThumbnail(long id)
+    {
+        VARIANT role;
+        VariantInit(&role);
+        return m_root && SUCCEEDED(m_root->get_accRole(Child(id), &role)) && role.vt == VT_I4 &&
+               role.lVal == ROLE_SYSTEM_CHECKBUTTON;
+    }
+    std::vector<long> Thumbnails()
+    {
+        std::vector<long> ids;
+        for (long id = 1, count = Count(); id <= count; ++id)
+            if (IsThumbnail(id))
+                ids.push_back(id);
+        return ids;
+    }
+    bool Busy(long id)
+    {
+        VARIANT state;
+        VariantInit(&state);
+        return m_root && SUCCEEDED(m_root->get_accState(Child(id), &state)) && state.vt == VT_I4 &&
+               (state.lVal & STATE_SYSTEM_BUSY) != 0;
+    }
+
+  private:
+    static VARIANT Child(long id)
+    {
         VARIANT child;
         VariantInit(&child);
         child.vt = VT_I4;
         child.lVal = id;
-        VARIANT role, state;
-        VariantInit(&role);
-        VariantInit(&state);
-        if (SUCCEEDED(root->get_accRole(child, &role)) && role.vt == VT_I4 &&
-            role.lVal == ROLE_SYSTEM_CHECKBUTTON) {
-            ++tiles;
-            if (SUCCEEDED(root->get_accState(child, &state)) && state.vt == VT_I4 &&
-                (state.lVal & STATE_SYSTEM_BUSY))
-                ++busy;
-        }
+        return child;
     }
-    root->Release();
-    return true;
-}
+    IAccessible* m_root = nullptr;
+};
 
 } // namespace
 
@@ -137,20 +166,54 @@ int wmain(int argc, wchar_t** argv)
         TerminateProcess(process.Get(), 1);
         return 1;
     }
-    long tiles = 0, busy = 0;
-    double decoded = -1;
-    for (double until = asked + 600000; Now() < until; Sleep(50)) {
-        if (CountTiles(manager, tiles, busy) && tiles == expected && busy == 0) {
-            decoded = Now();
-            break;
+    // Tiles are decoded oldest first: the first and the last tile (found from either end of the
+    // tree, a few calls each) mark the start and the end; then every tile is checked once more.
+    Tree tree(manager);
+    if (!tree.Connected())
+        std::fprintf(stderr, "the manager's accessibility tree cannot be read\n");
+    long first = 0, last = 0;
+    for (double until = asked + 60000; Now() < until && !last; Sleep(20)) {
+        const long count = tree.Count();
+        for (long id = 1; id <= count && !first; ++id)
+            if (tree.IsThumbnail(id))
+                first = id;
+        for (long id = count; id >= 1 && first && !last; --id)
+            if (tree.IsThumbnail(id))
+                last = id;
+    }
+    double firstDecoded = -1, decoded = -1;
+    std::vector<long> tiles;
+    size_t stillBusy = 0;
+    if (last) {
+        for (double until = asked + 600000; Now() < until; Sleep(10)) {
+            if (firstDecoded < 0 && !tree.Busy(first))
+                firstDecoded = Now();
+            if (firstDecoded >= 0 && !tree.Busy(last)) {
+                const double seen = Now();
+                if (tiles.empty())
+                    tiles = tree.Thumbnails();
+                stillBusy = 0;
+                for (long id : tiles)
+                    stillBusy += tree.Busy(id) ? 1 : 0;
+                if (stillBusy == 0) {
+                    decoded = seen;
+                    break;
+                }
+            }
         }
     }
-    std::printf("tiles: %ld\n", tiles);
+    if (tiles.size() != static_cast<size_t>(expected))
+        decoded = -1;
+    std::printf("tiles: %zu\n", tiles.size());
     std::printf("window shown: %.0f ms after the request\n", shown - asked);
+    if (firstDecoded >= 0)
+        std::printf("first tile decoded: %.0f ms after the request\n", firstDecoded - asked);
     if (decoded < 0)
-        std::printf("every tile decoded: not within 10 minutes (%ld still busy)\n", busy);
+        std::printf("every tile decoded: not within 10 minutes (%zu still busy)\n", stillBusy);
     else
         std::printf("every tile decoded: %.0f ms after the request\n", decoded - asked);
+    std::fflush(stdout);
+
     if (argc == 4) {
         RECT window = {};
         GetWindowRect(manager, &window);
