@@ -17,6 +17,8 @@ constexpr wchar_t kNothingSelected[] = L"无选中图片";
 constexpr int kNoticeBox = 5;
 constexpr int kQuestionBox = 2;
 constexpr DWORD kWindowEdge = WS_EX_WINDOWEDGE;
+// File names read on the skin's dark background.
+constexpr DWORD kLabelColour = 0xFFC9C1AF;
 
 RECT ToRect(const TileRect& r)
 {
@@ -102,6 +104,7 @@ void CPicManWnd::BuildTiles()
         label->SetFloat(true);
         label->SetPos(ToRect(LabelRect(position)));
         label->SetText(LabelText(m_folder, path).c_str());
+        label->SetTextColor(kLabelColour);
         thumbnail->SetFloat(true);
         thumbnail->SetPos(ToRect(ThumbnailRect(position)));
         thumbnail->SetBkImage(path.c_str());
