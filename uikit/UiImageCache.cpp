@@ -64,6 +64,8 @@ UINT UiImageCache::DecodedMessage()
 
 void UiImageCache::StartBackgroundDecoding(HWND window)
 {
+    // Requests of an earlier decoder are gone with it; they are made again when next drawn.
+    m_pending.clear();
     m_decoder = std::make_unique<UiThumbnailDecoder>(
         window, DecodedMessage(), [this](const std::wstring& path, std::shared_ptr<UiImage> image) {
             if (m_pending.erase(path))

@@ -32,9 +32,12 @@ RECT DestinationOf(const ImageDescriptor& image, const RECT& rect)
 
 void UiCanvas::RequestImage(UiImageCache& images, const RECT& rect, const std::wstring& descriptor)
 {
+    // Every layout passes here: skin pictures (no drive, no share) are left alone cheaply.
+    if (descriptor.find(L':') == std::wstring::npos &&
+        descriptor.find(L"\\\\") == std::wstring::npos)
+        return;
     ImageDescriptor image;
-    if (descriptor.empty() || !ParseImageDescriptor(UiResources::ToUtf8(descriptor), image) ||
-        image.IsEmpty())
+    if (!ParseImageDescriptor(UiResources::ToUtf8(descriptor), image) || image.IsEmpty())
         return;
     const std::wstring file = UiResources::FromUtf8(image.file);
     if (!UiResources::IsAbsolutePath(file))
