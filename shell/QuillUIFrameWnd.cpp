@@ -5,6 +5,7 @@
 #include "CDialogBuilderCallback.h"
 #include "CPingWnd.h"
 #include "CFindPathWnd.h"
+#include "CPicManWnd.h"
 #include "CSettingsWnd.h"
 #include "CheckValue.h"
 #include "DataCollector.h"
@@ -523,9 +524,7 @@ LRESULT CMarrowUIFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
         return 0;
     }
     case kOpenScreenshotsMessage:
-        // The screenshot manager comes with its own window; an open one is brought forward.
-        if (m_screenshotsWindow)
-            BringWindowToTop(m_screenshotsWindow);
+        CPicManWnd::Open(&m_screenshotsWindow);
         return 0;
     case kOpenPingMessage:
         OpenPingWindow();

@@ -140,6 +140,8 @@ void CControlUI::Place(RECT rc, bool bNeedInvalidate)
     m_rcItem = rc;
     if (bNeedInvalidate)
         Invalidate();
+    if (m_pManager && !m_sBkImage.empty())
+        UiCanvas::RequestImage(m_pManager->Images(), m_rcItem, m_sBkImage);
 }
 
 void CControlUI::SetFloat(bool bFloat)
@@ -470,5 +472,8 @@ long CControlUI::AccessibleState() const
         state |= STATE_SYSTEM_FOCUSABLE;
     if (IsFocused())
         state |= STATE_SYSTEM_FOCUSED;
+    // A picture from disk still being decoded: what a reader (or a test) waits for.
+    if (m_pManager && UiCanvas::IsImagePending(m_pManager->Images(), m_sBkImage))
+        state |= STATE_SYSTEM_BUSY;
     return state;
 }

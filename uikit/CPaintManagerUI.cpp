@@ -162,6 +162,8 @@ void CPaintManagerUI::Init(HWND hWnd)
         SetTransparent(m_nOpacity);
     if (!m_accessible)
         m_accessible.reset(CreateUiAccessible(this));
+    if (hWnd)
+        m_images.StartBackgroundDecoding(hWnd);
 }
 
 bool CPaintManagerUI::AttachDialog(CControlUI* pControl)
@@ -771,6 +773,7 @@ void CPaintManagerUI::HideToolTip()
 
 void CPaintManagerUI::WindowGone()
 {
+    m_images.StopBackgroundDecoding();
     for (const TimerInfo& timer : m_timers)
         ::KillTimer(m_hWnd, timer.windowId);
     m_timers.clear();
@@ -815,6 +818,11 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     const std::weak_ptr<void> self = m_life;
     if (uMsg == WorkMessage()) {
         DoPostedWork();
+        return true;
+    }
+    if (uMsg == UiImageCache::DecodedMessage()) {
+        if (m_images.TakeDecoded() > 0)
+            InvalidateRect(m_hWnd, nullptr, FALSE);
         return true;
     }
     switch (uMsg) {

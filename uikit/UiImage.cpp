@@ -23,11 +23,12 @@ bool EnsureGdiplus()
     return started;
 }
 
-std::shared_ptr<UiImage> DecodeImage(const std::string& bytes, int maxSide)
+namespace {
+
+std::unique_ptr<Gdiplus::Bitmap> OpenPicture(const std::string& bytes, ComPtr<IStream>& stream)
 {
     if (bytes.empty() || bytes.size() > 0x7FFFFFFF || !EnsureGdiplus())
         return nullptr;
-    ComPtr<IStream> stream;
     *stream.Put() = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()),
                                       static_cast<UINT>(bytes.size()));
     if (!stream)
@@ -39,6 +40,41 @@ std::shared_ptr<UiImage> DecodeImage(const std::string& bytes, int maxSide)
     const int height = static_cast<int>(source->GetHeight());
     if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
         return nullptr;
+    return source;
+}
+
+// A decoded copy of our own at the target size: the source bitmap reads its stream lazily and
+// must not outlive it.
+std::shared_ptr<UiImage> Redraw(Gdiplus::Bitmap& source, int targetWidth, int targetHeight,
+                                Gdiplus::PixelFormat format = PixelFormat32bppPARGB)
+{
+    auto image = std::make_shared<UiImage>();
+    image->bitmap = std::make_unique<Gdiplus::Bitmap>(targetWidth, targetHeight, format);
+    if (image->bitmap->GetLastStatus() != Gdiplus::Ok)
+        return nullptr;
+    {
+        Gdiplus::Graphics graphics(image->bitmap.get());
+        graphics.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+        graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+        graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+        if (graphics.DrawImage(&source, 0, 0, targetWidth, targetHeight) != Gdiplus::Ok)
+            return nullptr;
+    }
+    image->width = targetWidth;
+    image->height = targetHeight;
+    return image;
+}
+
+} // namespace
+
+std::shared_ptr<UiImage> DecodeImage(const std::string& bytes, int maxSide)
+{
+    ComPtr<IStream> stream;
+    std::unique_ptr<Gdiplus::Bitmap> source = OpenPicture(bytes, stream);
+    if (!source)
+        return nullptr;
+    const int width = static_cast<int>(source->GetWidth());
+    const int height = static_cast<int>(source->GetHeight());
     int targetWidth = width, targetHeight = height;
     if (maxSide > 0 && (width > maxSide || height > maxSide)) {
         if (width >= height) {
@@ -51,21 +87,19 @@ std::shared_ptr<UiImage> DecodeImage(const std::string& bytes, int maxSide)
                 std::max(1, static_cast<int>(static_cast<long long>(width) * maxSide / height));
         }
     }
-    // A decoded copy of our own: the source bitmap reads its stream lazily and must not outlive it.
-    auto image = std::make_shared<UiImage>();
-    image->bitmap =
-        std::make_unique<Gdiplus::Bitmap>(targetWidth, targetHeight, PixelFormat32bppPARGB);
-    if (image->bitmap->GetLastStatus() != Gdiplus::Ok)
+    return Redraw(*source, targetWidth, targetHeight);
+}
+
+std::shared_ptr<UiImage> DecodeImageToSize(const std::string& bytes, int width, int height)
+{
+    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
         return nullptr;
-    {
-        Gdiplus::Graphics graphics(image->bitmap.get());
-        graphics.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
-        graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
-        graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-        if (graphics.DrawImage(source.get(), 0, 0, targetWidth, targetHeight) != Gdiplus::Ok)
-            return nullptr;
-    }
-    image->width = targetWidth;
-    image->height = targetHeight;
-    return image;
+    ComPtr<IStream> stream;
+    std::unique_ptr<Gdiplus::Bitmap> source = OpenPicture(bytes, stream);
+    if (!source)
+        return nullptr;
+    // Photographs (screenshots) have no transparency, and a window may keep hundreds of their
+    // thumbnails: two bytes a pixel instead of four, 59 KB for a 210 x 140 tile.
+    const bool alpha = Gdiplus::IsAlphaPixelFormat(source->GetPixelFormat()) != FALSE;
+    return Redraw(*source, width, height, alpha ? PixelFormat32bppPARGB : PixelFormat16bppRGB565);
 }

@@ -31,3 +31,6 @@ bool EnsureGdiplus();
 // Decodes PNG, JPEG, BMP or GIF bytes; null for anything else or for absurd dimensions.
 // `maxSide` > 0 scales larger pictures down to that length of their longer side.
 std::shared_ptr<UiImage> DecodeImage(const std::string& bytes, int maxSide);
+// Decodes as DecodeImage and keeps only a copy of exactly `width` x `height` (the size the
+// picture is drawn at); null when the size is not positive.
+std::shared_ptr<UiImage> DecodeImageToSize(const std::string& bytes, int width, int height);

@@ -1,22 +1,49 @@
 #pragma once
 
 // The pictures of one window by name, each read and decoded once.
+//
+// Pictures from disk (absolute paths: screenshots, avatars) can be many and large. Once the
+// window starts background decoding, the first request for such a picture at a drawn size queues
+// it for a worker that decodes it straight to that size; until it is ready the picture is
+// "pending" and draws nothing, and when it is ready the window is asked to repaint. Only the
+// small decoded copy is kept.
+
+#include <windows.h>
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 struct UiImage;
+class UiThumbnailDecoder;
 
 class UiImageCache {
   public:
-    UiImageCache() = default;
+    UiImageCache();
+    ~UiImageCache();
     UiImageCache(const UiImageCache&) = delete;
     UiImageCache& operator=(const UiImageCache&) = delete;
 
-    // A picture by resource name or absolute path; null when missing or unreadable.
+    // A picture by resource name or absolute path, decoded now if need be; null when missing or
+    // unreadable.
     std::shared_ptr<UiImage> Get(const std::wstring& name);
+    // For drawing at `width` x `height`: as Get, except that a picture from disk is decoded to
+    // that size, and in the background while background decoding runs (null until it is ready).
+    std::shared_ptr<UiImage> GetForDrawing(const std::wstring& name, int width, int height);
+    // Queued for the background and not decoded yet.
+    bool IsPending(const std::wstring& name) const;
+
+    // Background decoding for `window`, which must answer DecodedMessage() with
+    // TakeDecoded() on its thread. StopBackgroundDecoding runs while the window is destroyed.
+    void StartBackgroundDecoding(HWND window);
+    void StopBackgroundDecoding();
+    static UINT DecodedMessage();
+    // Stores the pictures decoded since the last call; how many arrived.
+    std::size_t TakeDecoded();
 
   private:
     std::map<std::wstring, std::shared_ptr<UiImage>> m_images;
+    std::set<std::wstring> m_pending;
+    std::unique_ptr<UiThumbnailDecoder> m_decoder;
 };

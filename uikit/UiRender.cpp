@@ -20,7 +20,39 @@ Gdiplus::RectF ToRectF(const RECT& rect)
                           static_cast<Gdiplus::REAL>(rect.bottom - rect.top));
 }
 
+RECT DestinationOf(const ImageDescriptor& image, const RECT& rect)
+{
+    if (!image.hasDest)
+        return rect;
+    return RECT{rect.left + image.dest.left, rect.top + image.dest.top,
+                rect.left + image.dest.right, rect.top + image.dest.bottom};
+}
+
 } // namespace
+
+void UiCanvas::RequestImage(UiImageCache& images, const RECT& rect, const std::wstring& descriptor)
+{
+    // Every layout passes here: skin pictures (no drive, no share) are left alone cheaply.
+    if (descriptor.find(L':') == std::wstring::npos &&
+        descriptor.find(L"\\\\") == std::wstring::npos)
+        return;
+    ImageDescriptor image;
+    if (!ParseImageDescriptor(UiResources::ToUtf8(descriptor), image) || image.IsEmpty())
+        return;
+    const std::wstring file = UiResources::FromUtf8(image.file);
+    if (!UiResources::IsAbsolutePath(file))
+        return; // skin pictures are small and decoded when first drawn
+    const RECT dest = DestinationOf(image, rect);
+    if (dest.right > dest.left && dest.bottom > dest.top)
+        images.GetForDrawing(file, dest.right - dest.left, dest.bottom - dest.top);
+}
+
+bool UiCanvas::IsImagePending(const UiImageCache& images, const std::wstring& descriptor)
+{
+    ImageDescriptor image;
+    return !descriptor.empty() && ParseImageDescriptor(UiResources::ToUtf8(descriptor), image) &&
+           !image.IsEmpty() && images.IsPending(UiResources::FromUtf8(image.file));
+}
 
 UiCanvas::UiCanvas(HDC dc)
     : m_dc(dc), m_clip{-kMaxCoordinate, -kMaxCoordinate, kMaxCoordinate, kMaxCoordinate}
@@ -78,14 +110,11 @@ bool UiCanvas::DrawImage(UiImageCache& images, const RECT& rect, const std::wstr
     ImageDescriptor image;
     if (!ParseImageDescriptor(UiResources::ToUtf8(descriptor), image) || image.IsEmpty())
         return false;
-    const std::shared_ptr<UiImage> picture = images.Get(UiResources::FromUtf8(image.file));
+    const RECT dest = DestinationOf(image, rect);
+    const std::shared_ptr<UiImage> picture = images.GetForDrawing(
+        UiResources::FromUtf8(image.file), dest.right - dest.left, dest.bottom - dest.top);
     if (!picture)
         return false;
-
-    RECT dest = rect;
-    if (image.hasDest)
-        dest = RECT{rect.left + image.dest.left, rect.top + image.dest.top,
-                    rect.left + image.dest.right, rect.top + image.dest.bottom};
     UiRect source{0, 0, picture->width, picture->height};
     if (image.hasSource) {
         source.left = std::max(0, std::min(image.source.left, picture->width));

@@ -40,6 +40,13 @@ class UiCanvas {
     bool DrawImage(UiImageCache& images, const RECT& rect, const std::wstring& descriptor);
     void DrawText(const RECT& rect, const std::wstring& text, DWORD argb, HFONT font, UINT format);
 
+    // A picture from disk that a control will draw in `rect`: its decoding starts now, before the
+    // control is first painted (a control scrolled out of view gets its picture too).
+    static void RequestImage(UiImageCache& images, const RECT& rect,
+                             const std::wstring& descriptor);
+    // The picture is still being decoded in the background.
+    static bool IsImagePending(const UiImageCache& images, const std::wstring& descriptor);
+
   private:
     void ApplyClip();
 

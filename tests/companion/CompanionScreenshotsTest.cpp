@@ -1,0 +1,402 @@
+// The screenshot manager end to end under Wine and Xvfb: the companion lists a pictures folder of
+// the test's own (named in "deploy.ini"), opened through the main window's message 0x40C, and the
+// test reads and clicks its tiles, its boxes and the clipboard from outside.
+#include "CompanionFixture.h"
+#include "Files.h"
+#include "TempFolder.h"
+
+#include <oleacc.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+
+namespace {
+
+constexpr UINT kOpenScreenshots = 0x40C;
+
+// A small 24-bit bitmap of one colour: a picture every decoder reads.
+std::string SolidBitmap(int width, int height, BYTE red, BYTE green, BYTE blue)
+{
+    const int rowBytes = (width * 3 + 3) & ~3;
+    const int pixelBytes = rowBytes * height;
+    std::string bmp(54 + pixelBytes, '\0');
+    auto put32 = [&](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bmp[at + i] = static_cast<char>(value >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, static_cast<uint32_t>(bmp.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, width);
+    put32(22, height);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    put32(34, pixelBytes);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const size_t at = 54 + y * rowBytes + x * 3;
+            bmp[at] = static_cast<char>(blue);
+            bmp[at + 1] = static_cast<char>(green);
+            bmp[at + 2] = static_cast<char>(red);
+        }
+    return bmp;
+}
+
+// Last-write times chosen by the test: minute `minute` of one day in 2014 (UTC, as stored).
+bool SetWriteTime(const std::wstring& path, int minute)
+{
+    SYSTEMTIME fields = {};
+    fields.wYear = 2014;
+    fields.wMonth = 3;
+    fields.wDay = 7;
+    fields.wHour = 8;
+    fields.wMinute = static_cast<WORD>(minute);
+    FILETIME time = {};
+    if (!SystemTimeToFileTime(&fields, &time))
+        return false;
+    HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const bool set = SetFileTime(file, nullptr, nullptr, &time) != FALSE;
+    CloseHandle(file);
+    return set;
+}
+
+std::string FileCodePage(const std::wstring& text)
+{
+    const UINT codePage = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+    std::string bytes(text.size() * 4, '\0');
+    bytes.resize(WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()),
+                                     bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                                     nullptr));
+    return bytes;
+}
+
+// One tile as a reader meets it: the label's text and the thumbnail's state and bounds.
+struct SeenTile {
+    std::wstring label;
+    UiControlInfo thumbnail;
+};
+
+// What the clipboard holds as a dropped-files list: the raw block and the names the shell reads
+// from it.
+struct ClipboardFiles {
+    std::string block;
+    std::vector<std::wstring> names;
+};
+
+ClipboardFiles ReadClipboardFiles()
+{
+    ClipboardFiles files;
+    if (!OpenClipboard(nullptr))
+        return files;
+    if (HANDLE data = GetClipboardData(CF_HDROP)) {
+        if (const void* bytes = GlobalLock(data)) {
+            files.block.assign(static_cast<const char*>(bytes), GlobalSize(data));
+            GlobalUnlock(data);
+        }
+        HDROP drop = static_cast<HDROP>(data);
+        const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+        for (UINT i = 0; i < count; ++i) {
+            wchar_t name[MAX_PATH] = {};
+            DragQueryFileW(drop, i, name, MAX_PATH);
+            files.names.push_back(name);
+        }
+    }
+    CloseClipboard();
+    return files;
+}
+
+class ScreenshotsTest : public CompanionTest {
+  protected:
+    void SetUp() override
+    {
+        CompanionTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The companion's pictures folder is the test's; the screenshots are "Quill" below it.
+        ASSERT_TRUE(WritePrivateProfileStringW(L"Deploy", L"PicturesFolder",
+                                               pictures.Path().c_str(),
+                                               (install / L"deploy.ini").c_str()));
+        ASSERT_TRUE(CreateDirectoryW(quill.c_str(), nullptr));
+    }
+
+    // Writes a file below "Quill" with the last-write time of `minute`.
+    void AddFile(const std::wstring& relative, int minute, const std::string& bytes)
+    {
+        const std::wstring path = quill + L"\\" + relative;
+        const size_t cut = path.rfind(L'\\');
+        CreateDirectoryW(path.substr(0, cut).c_str(), nullptr);
+        ASSERT_TRUE(WriteFileBytes(path, bytes));
+        ASSERT_TRUE(SetWriteTime(path, minute));
+    }
+    void AddPicture(const std::wstring& relative, int minute)
+    {
+        AddFile(relative, minute, SolidBitmap(64, 40, 0xE0, 0x20, 0x20));
+    }
+
+    // Opens the manager through the main window; its window once it shows its tiles' container.
+    HWND Open()
+    {
+        PostMessageW(mainWindow, kOpenScreenshots, 0, 0);
+        HWND found = nullptr;
+        WaitUntil(
+            [&] {
+                found = ManagerWindow();
+                return found != nullptr;
+            },
+            20000, 100);
+        return found;
+    }
+    // The manager's window: the secondary window with "picKuang"; null when none shows.
+    HWND ManagerWindow()
+    {
+        const std::vector<HWND> windows = ManagerWindows();
+        return windows.empty() ? nullptr : windows.front();
+    }
+    std::vector<HWND> ManagerWindows()
+    {
+        std::vector<HWND> found;
+        for (HWND window : ProcessWindows(orvane.Id(), L"MessageWnd")) {
+            UiControlInfo kuang;
+            if (UiProbe(window).Find(L"picKuang", kuang))
+                found.push_back(window);
+        }
+        return found;
+    }
+
+    // Tiles in tree order (label, then its thumbnail), once no picture is still being decoded.
+    std::vector<SeenTile> Tiles(HWND window)
+    {
+        std::vector<SeenTile> tiles;
+        WaitUntil(
+            [&] {
+                tiles.clear();
+                const std::vector<UiControlInfo> controls = UiProbe(window).Controls();
+                bool busy = false;
+                for (size_t i = 1; i < controls.size(); ++i)
+                    if (controls[i].role == ROLE_SYSTEM_CHECKBUTTON &&
+                        controls[i - 1].role == ROLE_SYSTEM_STATICTEXT) {
+                        tiles.push_back(SeenTile{controls[i - 1].text, controls[i]});
+                        busy = busy || (controls[i].state & STATE_SYSTEM_BUSY) != 0;
+                    }
+                return !busy;
+            },
+            20000, 100);
+        return tiles;
+    }
+
+    // Labels grouped by rows (by the thumbnails' tops), top row first.
+    static std::vector<std::vector<std::wstring>> Rows(const std::vector<SeenTile>& tiles)
+    {
+        std::map<LONG, std::vector<std::pair<LONG, std::wstring>>> byTop;
+        for (const SeenTile& tile : tiles)
+            byTop[tile.thumbnail.bounds.top].emplace_back(tile.thumbnail.bounds.left, tile.label);
+        std::vector<std::vector<std::wstring>> rows;
+        for (auto& row : byTop) {
+            std::sort(row.second.begin(), row.second.end());
+            rows.emplace_back();
+            for (auto& cell : row.second)
+                rows.back().push_back(cell.second);
+        }
+        return rows;
+    }
+
+    static void ClickTile(HWND window, const SeenTile& tile)
+    {
+        const POINT at = ClientCentre(window, tile.thumbnail.bounds);
+        const LPARAM where = MAKELPARAM(at.x, at.y);
+        PostMessageW(window, WM_MOUSEMOVE, 0, where);
+        PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, where);
+        PostMessageW(window, WM_LBUTTONUP, 0, where);
+    }
+    static const SeenTile* TileNamed(const std::vector<SeenTile>& tiles, const std::wstring& label)
+    {
+        for (const SeenTile& tile : tiles)
+            if (tile.label == label)
+                return &tile;
+        return nullptr;
+    }
+
+    // A message box of the companion other than the manager itself.
+    SeenBox WaitForNotice(HWND manager)
+    {
+        SeenBox seen;
+        WaitUntil(
+            [&] {
+                for (HWND window : ProcessWindows(orvane.Id(), L"MessageWnd")) {
+                    if (window == manager)
+                        continue;
+                    UiProbe probe(window);
+                    UiControlInfo header, message, yes, cancel, close;
+                    if (!probe.Find(L"header", header) || !probe.Find(L"messagebox", message) ||
+                        !probe.Find(L"yesBtn", yes) || !probe.Find(L"cancleBtn", cancel) ||
+                        !probe.Find(L"closebtn", close))
+                        continue;
+                    seen.window = window;
+                    seen.header = header.text;
+                    seen.message = message.text;
+                    seen.cancelShown = cancel.Visible();
+                    seen.buttons = {{L"yesBtn", yes.bounds},
+                                    {L"cancleBtn", cancel.bounds},
+                                    {L"closebtn", close.bounds}};
+                    return true;
+                }
+                return false;
+            },
+            15000, 100);
+        return seen;
+    }
+
+    // Which of two windows lies above the other.
+    static bool IsAbove(HWND upper, HWND lower)
+    {
+        for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+            if (w == upper)
+                return true;
+            if (w == lower)
+                return false;
+        }
+        return false;
+    }
+
+    TempFolder pictures;
+    const std::wstring quill = pictures / L"Quill";
+};
+
+TEST_F(ScreenshotsTest, TilesOldestFirstCopyDeleteAndOneWindow)
+{
+    // Seven pictures in two sub-folders; their times interleave the folders.
+    AddPicture(L"2014\\gw003.bmp", 30);
+    AddPicture(L"2014\\gw001.bmp", 10);
+    AddPicture(L"2014\\gw006.bmp", 52);
+    AddPicture(L"2014\\gw004.bmp", 41);
+    AddPicture(L"截图\\gw002.bmp", 20);
+    AddPicture(L"截图\\gw005.bmp", 50);
+    AddPicture(L"截图\\gw007.bmp", 59);
+    ASSERT_TRUE(Start());
+    ASSERT_NE(nullptr, WaitForMainWindow());
+
+    HWND manager = Open();
+    ASSERT_NE(nullptr, manager);
+    std::vector<SeenTile> tiles = Tiles(manager);
+    const std::vector<std::vector<std::wstring>> firstRows = {
+        {L"2014\\gw001.bmp", L"截图\\gw002.bmp", L"2014\\gw003.bmp"},
+        {L"2014\\gw004.bmp", L"截图\\gw005.bmp", L"2014\\gw006.bmp"},
+        {L"截图\\gw007.bmp"}};
+    EXPECT_EQ(firstRows, Rows(tiles));
+    // 222 pixels from one tile to the next, 210 x 140 thumbnails.
+    ASSERT_EQ(7u, tiles.size());
+    EXPECT_EQ(222, tiles[1].thumbnail.bounds.left - tiles[0].thumbnail.bounds.left);
+    EXPECT_EQ(210, tiles[0].thumbnail.bounds.right - tiles[0].thumbnail.bounds.left);
+    EXPECT_EQ(140, tiles[0].thumbnail.bounds.bottom - tiles[0].thumbnail.bounds.top);
+
+    // A second 0x40C with the main window on top: the same window comes to the front.
+    SetWindowPos(mainWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ASSERT_TRUE(WaitUntil([&] { return IsAbove(mainWindow, manager); }, 5000));
+    PostMessageW(mainWindow, kOpenScreenshots, 0, 0);
+    EXPECT_TRUE(WaitUntil([&] { return IsAbove(manager, mainWindow); }, 5000));
+    EXPECT_EQ(std::vector<HWND>{manager}, ManagerWindows());
+
+    // Closed with its button; the listing is read again when it opens the next time.
+    ASSERT_TRUE(UiProbe(manager).Click(L"closebtn"));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(manager); }, 10000));
+    AddFile(L"2014\\Thumbs.db", 1, "not a picture");
+    AddFile(L"截图\\thumbs.DB", 2, "not a picture");
+    AddPicture(L"abcdefghijklmnopqr.bmp", 3);   // 22 characters
+    AddPicture(L"abcdefghijklmnopqrs.bmp", 4);  // 23
+    AddPicture(L"激战二截图激战二截图激战", 5); // twelve Chinese characters
+    AddPicture(L"100%.bmp", 6);
+
+    manager = Open();
+    ASSERT_NE(nullptr, manager);
+    tiles = Tiles(manager);
+    std::vector<std::wstring> labels;
+    for (const SeenTile& tile : tiles)
+        labels.push_back(tile.label);
+    const std::vector<std::wstring> expectedLabels = {L"截图\\thumbs.DB",
+                                                      L"abcdefghijklmnopqr.bmp",
+                                                      L"abcdefghijklmnopqrs.bm...",
+                                                      L"激战二截图激战二截图激...",
+                                                      L"100%.bmp",
+                                                      L"2014\\gw001.bmp",
+                                                      L"截图\\gw002.bmp",
+                                                      L"2014\\gw003.bmp",
+                                                      L"2014\\gw004.bmp",
+                                                      L"截图\\gw005.bmp",
+                                                      L"2014\\gw006.bmp",
+                                                      L"截图\\gw007.bmp"};
+    EXPECT_EQ(expectedLabels, labels);
+
+    // Nothing selected: both buttons say so (delete asks first).
+    ASSERT_TRUE(UiProbe(manager).Click(L"fuzhi"));
+    SeenBox box = WaitForNotice(manager);
+    EXPECT_EQ(L"提示", box.header);
+    EXPECT_EQ(L"无选中图片", box.message);
+    EXPECT_FALSE(box.cancelShown);
+    ASSERT_TRUE(Answer(box, L"yesBtn"));
+    ASSERT_TRUE(UiProbe(manager).Click(L"shanchu"));
+    box = WaitForNotice(manager);
+    EXPECT_EQ(L"确认删除选中文件?", box.message);
+    EXPECT_TRUE(box.cancelShown);
+    ASSERT_TRUE(Answer(box, L"yesBtn"));
+    box = WaitForNotice(manager);
+    EXPECT_EQ(L"无选中图片", box.message);
+    ASSERT_TRUE(Answer(box, L"yesBtn"));
+
+    // Copy two files, one with "%" in its name.
+    const SeenTile* percent = TileNamed(tiles, L"100%.bmp");
+    const SeenTile* chinese = TileNamed(tiles, L"激战二截图激战二截图激...");
+    ASSERT_TRUE(percent && chinese);
+    ClickTile(manager, *percent);
+    ClickTile(manager, *chinese);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<SeenTile> now = Tiles(manager);
+            return TileNamed(now, L"100%.bmp")->thumbnail.Checked() &&
+                   TileNamed(now, L"激战二截图激战二截图激...")->thumbnail.Checked();
+        },
+        10000));
+    ASSERT_TRUE(UiProbe(manager).Click(L"fuzhi"));
+    box = WaitForNotice(manager);
+    EXPECT_EQ(L"选中图片已复制到剪切板", box.message);
+    ASSERT_TRUE(Answer(box, L"yesBtn"));
+    const std::wstring first = quill + L"\\100%.bmp";
+    const std::wstring second = quill + L"\\激战二截图激战二截图激战";
+    const ClipboardFiles copied = ReadClipboardFiles();
+    // In path order; narrow names in the file functions' code page.
+    EXPECT_EQ((std::vector<std::wstring>{first, second}), copied.names);
+    const std::string expectedBlock = std::string("\x14\0\0\0", 4) + std::string(16, '\0') +
+                                      FileCodePage(first) + '\0' + FileCodePage(second) + '\0' +
+                                      '\0';
+    EXPECT_EQ(expectedBlock, copied.block.substr(0, expectedBlock.size()));
+
+    // Delete the two after a first "cancel".
+    ASSERT_TRUE(UiProbe(manager).Click(L"shanchu"));
+    box = WaitForNotice(manager);
+    EXPECT_EQ(L"确认删除选中文件?", box.message);
+    ASSERT_TRUE(Answer(box, L"cancleBtn"));
+    EXPECT_TRUE(FileExists(first));
+    EXPECT_TRUE(FileExists(second));
+    ASSERT_TRUE(UiProbe(manager).Click(L"shanchu"));
+    box = WaitForNotice(manager);
+    ASSERT_TRUE(Answer(box, L"yesBtn"));
+    ASSERT_TRUE(WaitUntil([&] { return Tiles(manager).size() == 10; }, 10000));
+    EXPECT_FALSE(FileExists(first));
+    EXPECT_FALSE(FileExists(second));
+    EXPECT_TRUE(FileExists(quill + L"\\abcdefghijklmnopqr.bmp"));
+    EXPECT_TRUE(FileExists(quill + L"\\2014\\Thumbs.db"));
+    tiles = Tiles(manager);
+    EXPECT_EQ(nullptr, TileNamed(tiles, L"100%.bmp"));
+    EXPECT_EQ(L"截图\\thumbs.DB", tiles.front().label);
+    EXPECT_EQ(4u, Rows(tiles).size());
+
+    EXPECT_TRUE(ClosesCleanly());
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+// Pictures from disk are decoded once, to the size they are drawn at, on a worker: the window
+// shows at once and repaints when each picture is ready.
+#include "KitTestSupport.h"
+
+#include "Files.h"
+#include "TempFolder.h"
+#include "UiImage.h"
+
+#include <gtest/gtest.h>
+
+#include <oleacc.h>
+
+#include <cstdint>
+
+namespace {
+
+// A 24-bit bitmap whose left half is red and right half blue.
+std::string TwoColourBitmap(int width, int height)
+{
+    const int rowBytes = (width * 3 + 3) & ~3;
+    std::string bmp(54 + static_cast<size_t>(rowBytes) * height, '\0');
+    auto put32 = [&](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bmp[at + i] = static_cast<char>(value >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, static_cast<uint32_t>(bmp.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, width);
+    put32(22, height);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const size_t at = 54 + static_cast<size_t>(y) * rowBytes + x * 3;
+            bmp[at + (x < width / 2 ? 2 : 0)] = static_cast<char>(0xFF);
+        }
+    return bmp;
+}
+
+Gdiplus::Color PixelAt(const UiImage& image, int x, int y)
+{
+    Gdiplus::Color color;
+    image.bitmap->GetPixel(x, y, &color);
+    return color;
+}
+
+} // namespace
+
+TEST(Thumbnails, APictureIsDecodedToTheDrawnSizeWhole)
+{
+    const std::string screenshot = TwoColourBitmap(1920, 1080);
+    const std::shared_ptr<UiImage> image = DecodeImageToSize(screenshot, 210, 140);
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(210, image->width);
+    EXPECT_EQ(140, image->height);
+    EXPECT_EQ(210u, image->bitmap->GetWidth());
+    // Scaled, not cut: both halves are there.
+    EXPECT_EQ(0xFF, PixelAt(*image, 20, 70).GetRed());
+    EXPECT_EQ(0x00, PixelAt(*image, 20, 70).GetBlue());
+    EXPECT_EQ(0xFF, PixelAt(*image, 190, 70).GetBlue());
+    EXPECT_EQ(0x00, PixelAt(*image, 190, 70).GetRed());
+
+    EXPECT_EQ(nullptr, DecodeImageToSize("not a picture", 210, 140));
+    EXPECT_EQ(nullptr, DecodeImageToSize(screenshot, 0, 140));
+}
+
+TEST(Thumbnails, TheWindowShowsFirstAndGetsItsPicturesFromAWorker)
+{
+    TempFolder folder;
+    const std::wstring shot = folder / L"shot.bmp";
+    const std::wstring other = folder / L"notes.txt";
+    const std::wstring below = folder / L"below.bmp";
+    ASSERT_TRUE(WriteFileBytes(shot, TwoColourBitmap(1920, 1080)));
+    ASSERT_TRUE(WriteFileBytes(other, "not a picture"));
+    ASSERT_TRUE(WriteFileBytes(below, TwoColourBitmap(800, 600)));
+    // "below" lies under the visible part of a scrolling list: it is decoded all the same.
+    TestWindow window(L"<Window size=\"300,200\"><VerticalLayout name=\"list\" vscrollbar=\"true\">"
+                      L"<HorizontalLayout height=\"160\">"
+                      L"<CheckBox name=\"shot\" float=\"true\" pos=\"10,10,220,150\"/>"
+                      L"<CheckBox name=\"other\" float=\"true\" pos=\"230,10,290,50\"/>"
+                      L"</HorizontalLayout><Control height=\"600\"/>"
+                      L"<Control name=\"below\" height=\"100\"/></VerticalLayout></Window>");
+    window.onInit = [&](TestWindow& w) {
+        w.Find<CControlUI>(L"shot")->SetBkImage(shot.c_str());
+        w.Find<CControlUI>(L"other")->SetBkImage(other.c_str());
+        w.Find<CControlUI>(L"below")->SetBkImage(below.c_str());
+    };
+    ASSERT_TRUE(window.CreateShown());
+    UiImageCache& images = window.Manager().Images();
+    CControlUI* shotControl = window.Find<CControlUI>(L"shot");
+    ASSERT_TRUE(PumpUntil([&] { return images.IsPending(shot); }));
+    EXPECT_NE(0, shotControl->AccessibleState() & STATE_SYSTEM_BUSY);
+
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return !images.IsPending(shot) && !images.IsPending(other) && !images.IsPending(below);
+        },
+        20000));
+    EXPECT_EQ(0, shotControl->AccessibleState() & STATE_SYSTEM_BUSY);
+    // Kept at the size it is drawn at, and only that.
+    const std::shared_ptr<UiImage> thumbnail = images.Get(shot);
+    ASSERT_NE(nullptr, thumbnail);
+    EXPECT_EQ(210, thumbnail->width);
+    EXPECT_EQ(140, thumbnail->height);
+    EXPECT_EQ(nullptr, images.Get(other)); // a file that is no picture stays empty
+    const std::shared_ptr<UiImage> belowImage = images.Get(below);
+    ASSERT_NE(nullptr, belowImage);
+    EXPECT_EQ(100, belowImage->height);
+    DestroyWindow(window.GetHWND());
+}
+
+TEST(Thumbnails, AWindowClosedWhileDecodingEndsCleanly)
+{
+    TempFolder folder;
+    std::wstring layout = L"<Window size=\"300,200\"><VerticalLayout>";
+    for (int i = 0; i < 12; ++i) {
+        const std::wstring path = folder / (L"shot" + std::to_wstring(i) + L".bmp");
+        ASSERT_TRUE(WriteFileBytes(path, TwoColourBitmap(1920, 1080)));
+        layout += L"<Control height=\"20\" bkimage=\"" + path + L"\"/>";
+    }
+    layout += L"</VerticalLayout></Window>";
+    auto* window = new TestWindow(layout);
+    ASSERT_TRUE(window->CreateShown());
+    UiImageCache& images = window->Manager().Images();
+    ASSERT_TRUE(PumpUntil([&] { return images.IsPending(folder / L"shot11.bmp"); }));
+    DestroyWindow(window->GetHWND());
+    EXPECT_FALSE(images.IsPending(folder / L"shot11.bmp"));
+    // The worker is stopped and joined with the window's object; nothing reaches it afterwards.
+    delete window;
+    PumpPending();
+}
