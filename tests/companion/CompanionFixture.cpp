@@ -9,19 +9,13 @@
 
 namespace {
 
+const wchar_t kHttpCommandKey[] = L"Software\\Classes\\http\\shell\\open\\command";
+
 const wchar_t kInstanceMutex[] = L"QuillRunOnlyOneInstance_GW2";
 
 std::string Narrow(const std::wstring& ascii)
 {
     return std::string(ascii.begin(), ascii.end());
-}
-
-std::wstring FromUtf8(const std::string& text)
-{
-    std::wstring wide(text.size(), L'\0');
-    wide.resize(MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                    wide.data(), static_cast<int>(wide.size())));
-    return wide;
 }
 
 bool AnotherCompanionRuns()
@@ -342,4 +336,44 @@ bool CompanionTest::HookProcedureCalled() const
 size_t Count(const std::vector<std::string>& records, const std::string& marker)
 {
     return static_cast<size_t>(std::count(records.begin(), records.end(), marker));
+}
+
+std::wstring FromUtf8(const std::string& text)
+{
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                    wide.data(), static_cast<int>(wide.size())));
+    return wide;
+}
+
+DefaultBrowser::DefaultBrowser(const std::wstring& program)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kHttpCommandKey, 0, nullptr, 0,
+                        KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return;
+    wchar_t earlier[2048] = {};
+    DWORD size = sizeof earlier;
+    if (RegQueryValueExW(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(earlier), &size) ==
+        ERROR_SUCCESS)
+        m_earlier = earlier;
+    const std::wstring command = L"\"" + program + L"\" \"%1\"";
+    m_set =
+        RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                       static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    RegCloseKey(key);
+}
+
+DefaultBrowser::~DefaultBrowser()
+{
+    HKEY key = nullptr;
+    if (!m_set ||
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, kHttpCommandKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return;
+    if (m_earlier)
+        RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(m_earlier->c_str()),
+                       static_cast<DWORD>((m_earlier->size() + 1) * sizeof(wchar_t)));
+    else
+        RegDeleteValueW(key, nullptr);
+    RegCloseKey(key);
 }

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,3 +109,22 @@ class CompanionTest : public ::testing::Test {
                                    const std::vector<std::string>& markers);
 // How many records equal `marker`.
 size_t Count(const std::vector<std::string>& records, const std::string& marker);
+
+// UTF-8 bytes as text.
+std::wstring FromUtf8(const std::string& text);
+
+// For its lifetime the machine's handler of http addresses is `program` (the prefix is the
+// build's own; the earlier handler comes back afterwards).
+class DefaultBrowser {
+  public:
+    explicit DefaultBrowser(const std::wstring& program);
+    ~DefaultBrowser();
+    DefaultBrowser(const DefaultBrowser&) = delete;
+    DefaultBrowser& operator=(const DefaultBrowser&) = delete;
+
+    bool IsSet() const { return m_set; }
+
+  private:
+    std::optional<std::wstring> m_earlier;
+    bool m_set = false;
+};

@@ -21,16 +21,6 @@ constexpr UINT kChooseGamePath = 0x40A;
 constexpr UINT kOpenAbout = 0x40B;
 constexpr UINT kOpenPortalHome = 0x40F;
 
-const wchar_t kHttpCommandKey[] = L"Software\\Classes\\http\\shell\\open\\command";
-
-std::wstring FromUtf8(const std::string& text)
-{
-    std::wstring wide(text.size(), L'\0');
-    wide.resize(MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                    wide.data(), static_cast<int>(wide.size())));
-    return wide;
-}
-
 // The logging library writes its records in the Chinese ANSI code page.
 std::string Gbk(const std::wstring& text)
 {
@@ -40,52 +30,6 @@ std::string Gbk(const std::wstring& text)
                                      nullptr));
     return bytes;
 }
-
-// For its lifetime the machine's handler of http addresses is `program` (the prefix is the
-// build's own; the earlier handler comes back afterwards).
-class DefaultBrowser {
-  public:
-    explicit DefaultBrowser(const std::wstring& program)
-    {
-        HKEY key = nullptr;
-        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kHttpCommandKey, 0, nullptr, 0,
-                            KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key,
-                            nullptr) != ERROR_SUCCESS)
-            return;
-        wchar_t earlier[2048] = {};
-        DWORD size = sizeof earlier;
-        if (RegQueryValueExW(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(earlier),
-                             &size) == ERROR_SUCCESS)
-            m_earlier = earlier;
-        const std::wstring command = L"\"" + program + L"\" \"%1\"";
-        m_set = RegSetValueExW(
-                    key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
-                    static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
-        RegCloseKey(key);
-    }
-    ~DefaultBrowser()
-    {
-        HKEY key = nullptr;
-        if (!m_set || RegOpenKeyExW(HKEY_LOCAL_MACHINE, kHttpCommandKey, 0, KEY_SET_VALUE, &key) !=
-                          ERROR_SUCCESS)
-            return;
-        if (m_earlier)
-            RegSetValueExW(key, nullptr, 0, REG_SZ,
-                           reinterpret_cast<const BYTE*>(m_earlier->c_str()),
-                           static_cast<DWORD>((m_earlier->size() + 1) * sizeof(wchar_t)));
-        else
-            RegDeleteValueW(key, nullptr);
-        RegCloseKey(key);
-    }
-    DefaultBrowser(const DefaultBrowser&) = delete;
-    DefaultBrowser& operator=(const DefaultBrowser&) = delete;
-
-    bool IsSet() const { return m_set; }
-
-  private:
-    std::optional<std::wstring> m_earlier;
-    bool m_set = false;
-};
 
 } // namespace
 

@@ -14,63 +14,8 @@
 
 namespace {
 
-const wchar_t kHttpCommandKey[] = L"Software\\Classes\\http\\shell\\open\\command";
 const wchar_t kNetworkError[] = L"网络错误，请稍后重试";
 const wchar_t kSignedOutCaption[] = L"登陆/注册";
-
-std::wstring FromUtf8(const std::string& text)
-{
-    std::wstring wide(text.size(), L'\0');
-    wide.resize(MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                    wide.data(), static_cast<int>(wide.size())));
-    return wide;
-}
-
-// For its lifetime the machine's handler of http addresses is `program`; the earlier handler
-// comes back afterwards.
-class HttpHandler {
-  public:
-    explicit HttpHandler(const std::wstring& program)
-    {
-        HKEY key = nullptr;
-        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kHttpCommandKey, 0, nullptr, 0,
-                            KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key,
-                            nullptr) != ERROR_SUCCESS)
-            return;
-        wchar_t earlier[2048] = {};
-        DWORD size = sizeof earlier;
-        if (RegQueryValueExW(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(earlier),
-                             &size) == ERROR_SUCCESS)
-            m_earlier = earlier;
-        const std::wstring command = L"\"" + program + L"\" \"%1\"";
-        m_set = RegSetValueExW(
-                    key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
-                    static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
-        RegCloseKey(key);
-    }
-    ~HttpHandler()
-    {
-        HKEY key = nullptr;
-        if (!m_set || RegOpenKeyExW(HKEY_LOCAL_MACHINE, kHttpCommandKey, 0, KEY_SET_VALUE, &key) !=
-                          ERROR_SUCCESS)
-            return;
-        if (m_earlier)
-            RegSetValueExW(key, nullptr, 0, REG_SZ,
-                           reinterpret_cast<const BYTE*>(m_earlier->c_str()),
-                           static_cast<DWORD>((m_earlier->size() + 1) * sizeof(wchar_t)));
-        else
-            RegDeleteValueW(key, nullptr);
-        RegCloseKey(key);
-    }
-    HttpHandler(const HttpHandler&) = delete;
-    HttpHandler& operator=(const HttpHandler&) = delete;
-
-    bool IsSet() const { return m_set; }
-
-  private:
-    std::optional<std::wstring> m_earlier;
-    bool m_set = false;
-};
 
 // `upper` lies above `lower` in the z-order of top-level windows.
 bool IsAbove(HWND upper, HWND lower)
@@ -205,7 +150,7 @@ class CompanionSignInTest : public CompanionTest {
     TempFolder portalServed;
     DevServer portal{portalServed.Path(), {"portal_tls", "avatars", "pages"}};
     std::wstring credentials;
-    std::optional<HttpHandler> browser;
+    std::optional<DefaultBrowser> browser;
 };
 
 TEST_F(CompanionSignInTest, FieldsAreCheckedBeforeThePortalIsAskedAndTheSystemCloseEndsTheProgram)
