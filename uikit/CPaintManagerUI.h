@@ -95,8 +95,8 @@ class CPaintManagerUI {
     void SetTransparent(int nOpacity);
     int GetTransparent() const { return m_nOpacity; }
 
-    // Fonts by id (drawn at the window's scale); the default font when the id is unknown. Faces missing on the system fall back
-    // to an installed Chinese face.
+    // Fonts by id (drawn at the window's scale); the default font when the id is unknown. Faces
+    // missing on the system fall back to an installed Chinese face.
     void AddFont(int id, LPCTSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic,
                  bool bDefault = false);
     HFONT GetFont(int id);

@@ -23,7 +23,8 @@ Gdiplus::RectF ToRectF(const RECT& rect)
 } // namespace
 
 UiCanvas::UiCanvas(HDC dc, const DpiScale& scale)
-    : m_dc(dc), m_scale(scale), m_clip{-kMaxCoordinate, -kMaxCoordinate, kMaxCoordinate, kMaxCoordinate}
+    : m_dc(dc),
+      m_scale(scale), m_clip{-kMaxCoordinate, -kMaxCoordinate, kMaxCoordinate, kMaxCoordinate}
 {
     if (EnsureGdiplus()) {
         m_graphics = std::make_unique<Gdiplus::Graphics>(dc);

@@ -7,10 +7,9 @@ TEST(DpiScale, LengthsRoundToNearestWithHalvesAwayFromZero)
     struct Case {
         int dpi, layout, device;
     } cases[] = {
-        {96, 7, 7},      {96, -7, -7},   {144, 1, 2},   {144, 3, 5},   {144, -3, -5},
-        {144, 400, 600}, {120, 1, 1},    {120, 2, 3},   {120, 10, 13}, {192, 13, 26},
-        {192, -5, -10},  {168, 3, 5},    {72, 3, 2},    {72, -3, -2},  {0, 9, 9},
-        {5000, 9, 9}, // absurd densities fall back to 96
+        {96, 7, 7},  {96, -7, -7}, {144, 1, 2},   {144, 3, 5},   {144, -3, -5},  {144, 400, 600},
+        {120, 1, 1}, {120, 2, 3},  {120, 10, 13}, {192, 13, 26}, {192, -5, -10}, {168, 3, 5},
+        {72, 3, 2},  {72, -3, -2}, {0, 9, 9},     {5000, 9, 9}, // absurd densities fall back to 96
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.device, DpiScale(c.dpi).ToDevice(c.layout)) << c.dpi << " " << c.layout;
