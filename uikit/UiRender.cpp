@@ -88,9 +88,28 @@ bool UiCanvas::DrawImage(UiImageCache& images, const RECT& rect, const std::wstr
     ImageDescriptor image;
     if (!ParseImageDescriptor(UiResources::ToUtf8(descriptor), image) || image.IsEmpty())
         return false;
-    const std::shared_ptr<UiImage> picture = images.Get(UiResources::FromUtf8(image.file));
+    // The skin's art comes at several scales: the one nearest the window's, else another. Files on
+    // disk (screenshots, avatars) have one size and are scaled smoothly.
+    std::shared_ptr<UiImage> picture;
+    int artPercent = 100;
+    const std::wstring file = UiResources::FromUtf8(image.file);
+    if (UiResources::IsAbsolutePath(file)) {
+        picture = images.Get(file);
+    } else {
+        for (int percent : m_scale.ArtPercents()) {
+            picture = images.Get(UiResources::FromUtf8(ArtVariantName(image.file, percent)));
+            if (picture) {
+                artPercent = percent;
+                break;
+            }
+        }
+    }
     if (!picture)
         return false;
+    // Source rectangles and corners are given in pixels of the 1x art.
+    auto art = [artPercent](int v) {
+        return artPercent == 100 ? v : DpiScale(DpiScale::kBaseDpi * artPercent / 100).ToDevice(v);
+    };
 
     RECT dest = rect;
     if (image.hasDest)
@@ -98,10 +117,10 @@ bool UiCanvas::DrawImage(UiImageCache& images, const RECT& rect, const std::wstr
                     rect.left + image.dest.right, rect.top + image.dest.bottom};
     UiRect source{0, 0, picture->width, picture->height};
     if (image.hasSource) {
-        source.left = std::max(0, std::min(image.source.left, picture->width));
-        source.top = std::max(0, std::min(image.source.top, picture->height));
-        source.right = std::max(source.left, std::min(image.source.right, picture->width));
-        source.bottom = std::max(source.top, std::min(image.source.bottom, picture->height));
+        source.left = std::max(0, std::min(art(image.source.left), picture->width));
+        source.top = std::max(0, std::min(art(image.source.top), picture->height));
+        source.right = std::max(source.left, std::min(art(image.source.right), picture->width));
+        source.bottom = std::max(source.top, std::min(art(image.source.bottom), picture->height));
     }
     dest = Device(dest);
     if (source.IsEmpty() || IsRectEmpty(&dest))
@@ -126,7 +145,8 @@ bool UiCanvas::DrawImage(UiImageCache& images, const RECT& rect, const std::wstr
     // Corners keep their size in layout units: the window's pixels at its scale.
     const UiRect c{m_scale.ToDevice(image.corner.left), m_scale.ToDevice(image.corner.top),
                    m_scale.ToDevice(image.corner.right), m_scale.ToDevice(image.corner.bottom)};
-    const UiRect& sc = image.corner;
+    const UiRect sc{art(image.corner.left), art(image.corner.top), art(image.corner.right),
+                    art(image.corner.bottom)};
     if (c.left <= 0 && c.top <= 0 && c.right <= 0 && c.bottom <= 0) {
         draw(dest.left, dest.top, dest.right, dest.bottom, source.left, source.top, source.right,
              source.bottom);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 TEST(DpiScale, LengthsRoundToNearestWithHalvesAwayFromZero)
 {
     struct Case {
@@ -67,4 +69,36 @@ TEST(DpiScale, ThinLinesStayVisible)
     EXPECT_EQ(2, DpiScale(144).Thickness(1));
     EXPECT_EQ(0, DpiScale(192).Thickness(0));
     EXPECT_EQ(4, DpiScale(192).Thickness(2));
+}
+
+TEST(DpiScale, ArtComesFromTheNearestScaleFirst)
+{
+    struct Case {
+        int dpi;
+        std::array<int, 3> order;
+    } cases[] = {
+        {96, {100, 150, 200}},  {72, {100, 150, 200}},  {120, {150, 100, 200}}, // halfway: larger
+        {144, {150, 200, 100}}, {168, {200, 150, 100}}, {192, {200, 150, 100}},
+        {288, {200, 150, 100}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.order, DpiScale(c.dpi).ArtPercents()) << c.dpi;
+}
+
+TEST(DpiScale, ArtVariantNamesCarryTheScaleBeforeTheExtension)
+{
+    struct Case {
+        const char* name;
+        int percent;
+        const char* expected;
+    } cases[] = {
+        {"btn.png", 100, "btn.png"},
+        {"btn.png", 200, "btn@2x.png"},
+        {"btn.png", 150, "btn@1.5x.png"},
+        {"images/a.b/c.jpg", 200, "images/a.b/c@2x.jpg"},
+        {"images/a.b/noext", 150, "images/a.b/noext@1.5x"},
+        {"noext", 200, "noext@2x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, ArtVariantName(c.name, c.percent)) << c.name;
 }

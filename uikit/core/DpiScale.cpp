@@ -1,5 +1,8 @@
 #include "DpiScale.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 // value * numerator / denominator, rounded to nearest with halves away from zero.
@@ -68,4 +71,26 @@ UiRect DpiScale::CoverInLayout(const UiRect& r) const
         return UiRect{};
     return UiRect{PointToLayout(r.left), PointToLayout(r.top), PointToLayout(r.right - 1) + 1,
                   PointToLayout(r.bottom - 1) + 1};
+}
+
+std::array<int, 3> DpiScale::ArtPercents() const
+{
+    std::array<int, 3> percents = {200, 150, 100};
+    const int wanted = m_dpi * 100; // compared with percent * 96
+    std::stable_sort(percents.begin(), percents.end(), [wanted](int a, int b) {
+        return std::abs(a * kBaseDpi - wanted) < std::abs(b * kBaseDpi - wanted);
+    });
+    return percents;
+}
+
+std::string ArtVariantName(const std::string& name, int percent)
+{
+    if (percent == 100)
+        return name;
+    const std::string suffix = percent == 150 ? "@1.5x" : "@" + std::to_string(percent / 100) + "x";
+    const std::size_t slash = name.find_last_of("/\\");
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return name + suffix;
+    return name.substr(0, dot) + suffix + name.substr(dot);
 }

@@ -7,6 +7,9 @@
 
 #include "AttributeValues.h"
 
+#include <array>
+#include <string>
+
 class DpiScale {
   public:
     static constexpr int kBaseDpi = 96;
@@ -33,6 +36,14 @@ class DpiScale {
     // The layout rectangle that covers every pixel of a device rectangle (for repainting).
     UiRect CoverInLayout(const UiRect& device) const;
 
+    // The scales the skin's art is drawn at, in percent, nearest to this density first (halfway
+    // prefers the larger: shrinking a picture keeps it sharper than enlarging it).
+    std::array<int, 3> ArtPercents() const;
+
   private:
     int m_dpi;
 };
+
+// The archive name of a picture drawn at `percent` (100, 150, 200): "btn.png" at 200 is
+// "btn@2x.png", at 150 "btn@1.5x.png"; at 100 the name itself.
+std::string ArtVariantName(const std::string& name, int percent);
