@@ -253,7 +253,7 @@ void CMarrowUIFrameWnd::OnClick(TNotifyUI& msg)
     if (name == L"feedback") {
         PostMessageW(kOpenFeedbackMessage);
     } else if (name == L"setting") {
-        const RECT pos = sender->GetPos();
+        const RECT pos = m_PaintManager.DeviceRect(sender->GetPos());
         POINT corner = {pos.left, pos.bottom - 5};
         ClientToScreen(m_hWnd, &corner);
         ShowMenu(sender, L"setting.xml", corner.x, corner.y);

@@ -113,6 +113,11 @@ void CEditUI::UpdateNative()
             shown = IntersectRect(&overlap, &content, &inner) && EqualRect(&overlap, &inner);
         }
     }
+    inner = m_pManager->DeviceRect(inner);
+    // The window's fonts are made again when its scale changes.
+    const HFONT font = m_pManager->GetFont(m_iFont);
+    if (reinterpret_cast<HFONT>(SendMessageW(m_hEdit, WM_GETFONT, 0, 0)) != font)
+        SendMessageW(m_hEdit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SetWindowPos(m_hEdit, HWND_TOP, inner.left, inner.top, inner.right - inner.left,
                  inner.bottom - inner.top,
                  SWP_NOACTIVATE | (shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));

@@ -36,6 +36,36 @@ ManagerList& Managers()
     return list;
 }
 
+// The dots per inch of a window's monitor: the window's own where the system knows it (per-monitor
+// awareness), else the screen's.
+int WindowDpi(HWND window)
+{
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (getDpiForWindow && window) {
+        const UINT dpi = getDpiForWindow(window);
+        if (dpi > 0)
+            return static_cast<int>(dpi);
+    }
+    HDC dc = GetDC(window);
+    const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : DpiScale::kBaseDpi;
+    if (dc)
+        ReleaseDC(window, dc);
+    return dpi;
+}
+
+RECT ToRect(const UiRect& r)
+{
+    return RECT{r.left, r.top, r.right, r.bottom};
+}
+
+UiRect ToUiRect(const RECT& r)
+{
+    return UiRect{static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right),
+                  static_cast<int>(r.bottom)};
+}
+
 // The largest window we keep an off-screen picture for; beyond it painting goes straight to the
 // window (slower, but no huge allocation for an absurd size).
 constexpr int kMaxBufferSide = 16384;
@@ -158,6 +188,8 @@ void CPaintManagerUI::Init(HWND hWnd)
 {
     m_hWnd = hWnd;
     EnsureGdiplus();
+    if (hWnd)
+        SetDpi(WindowDpi(hWnd));
     if (m_nOpacity < 255)
         SetTransparent(m_nOpacity);
     if (!m_accessible)
@@ -249,6 +281,11 @@ CControlUI* CPaintManagerUI::FindControl(LPCTSTR pstrName) const
 }
 
 CControlUI* CPaintManagerUI::FindControl(POINT pt)
+{
+    return FindControlAtLayout(LayoutPoint(pt));
+}
+
+CControlUI* CPaintManagerUI::FindControlAtLayout(POINT pt)
 {
     UpdateLayout();
     return m_pRoot ? m_pRoot->FindControlAt(pt) : nullptr;
@@ -404,15 +441,60 @@ void CPaintManagerUI::SetTransparent(int nOpacity)
     }
 }
 
+void CPaintManagerUI::SetDpi(int dpi)
+{
+    const DpiScale scale(dpi);
+    if (scale.Dpi() == m_scale.Dpi())
+        return;
+    m_scale = scale;
+    m_fonts->SetScale(m_scale);
+    m_updateNeeded = true;
+    if (m_hWnd)
+        InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+RECT CPaintManagerUI::DeviceRect(const RECT& layout) const
+{
+    return ToRect(m_scale.ToDevice(ToUiRect(layout)));
+}
+
+RECT CPaintManagerUI::LayoutRect(const RECT& device) const
+{
+    return ToRect(m_scale.ToLayout(ToUiRect(device)));
+}
+
+POINT CPaintManagerUI::LayoutPoint(POINT device) const
+{
+    return POINT{m_scale.PointToLayout(device.x), m_scale.PointToLayout(device.y)};
+}
+
+SIZE CPaintManagerUI::DeviceSize(SIZE layout) const
+{
+    return SIZE{m_scale.ToDevice(layout.cx), m_scale.ToDevice(layout.cy)};
+}
+
+void CPaintManagerUI::OnDpiChanged(int dpi, const RECT* suggested)
+{
+    SetDpi(dpi);
+    // Other windows of the same layout place themselves at the system's suggestion, which keeps
+    // the window under the pointer as it crosses to the other monitor.
+    if (m_hWnd && suggested)
+        SetWindowPos(m_hWnd, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    ApplyRoundCorner();
+    NeedUpdate(); // native children take the new font and place in the next layout
+}
+
 void CPaintManagerUI::ApplyRoundCorner()
 {
     if (!m_hWnd || IsIconic(m_hWnd) || (m_szRoundCorner.cx == 0 && m_szRoundCorner.cy == 0))
         return;
     RECT window;
     GetWindowRect(m_hWnd, &window);
+    const SIZE corner = GetRoundCorner();
     GdiRegion region(CreateRoundRectRgn(0, 0, window.right - window.left + 1,
-                                        window.bottom - window.top + 1, m_szRoundCorner.cx,
-                                        m_szRoundCorner.cy));
+                                        window.bottom - window.top + 1, corner.cx, corner.cy));
     // Once the window takes the region, the system owns it.
     if (region && SetWindowRgn(m_hWnd, region.Get(), TRUE))
         region.Release();
@@ -440,7 +522,7 @@ HFONT CPaintManagerUI::GetFont(int id)
 
 int CPaintManagerUI::GetFontHeight(HFONT font)
 {
-    return m_fonts->Height(font, m_hWnd);
+    return m_scale.ToLayout(m_fonts->Height(font, m_hWnd));
 }
 
 std::shared_ptr<UiImage> CPaintManagerUI::GetImage(const std::wstring& name)
@@ -638,8 +720,13 @@ void CPaintManagerUI::NeedUpdate()
 
 void CPaintManagerUI::Invalidate(const RECT& rcItem)
 {
-    if (m_hWnd)
-        InvalidateRect(m_hWnd, &rcItem, FALSE);
+    if (!m_hWnd)
+        return;
+    // One pixel more on each side: the edges of a scaled rectangle are rounded.
+    RECT device = DeviceRect(rcItem);
+    if (!m_scale.IsIdentity())
+        InflateRect(&device, 1, 1);
+    InvalidateRect(m_hWnd, &device, FALSE);
 }
 
 void CPaintManagerUI::UpdateLayout()
@@ -651,7 +738,7 @@ void CPaintManagerUI::UpdateLayout()
         RECT client;
         GetClientRect(m_hWnd, &client);
         if (!IsRectEmpty(&client) || m_initPending) {
-            m_pRoot->Place(client, false);
+            m_pRoot->Place(LayoutRect(client), false);
             InvalidateRect(m_hWnd, nullptr, FALSE);
         }
     }
@@ -707,10 +794,11 @@ void CPaintManagerUI::Paint()
         HBRUSH base = GetSysColorBrush(COLOR_WINDOW);
         FillRect(target, &area, base);
         {
-            UiCanvas canvas(target);
-            UiCanvas::ClipScope clip(canvas, area);
+            UiCanvas canvas(target, m_scale);
+            const RECT layoutArea = ToRect(m_scale.CoverInLayout(ToUiRect(area)));
+            UiCanvas::ClipScope clip(canvas, layoutArea);
             if (m_pRoot)
-                m_pRoot->DoPaint(canvas, area);
+                m_pRoot->DoPaint(canvas, layoutArea);
         }
         if (buffered)
             BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, target,
@@ -848,13 +936,13 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         }
         return false;
     case WM_MOUSEMOVE: {
-        const POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        const POINT pt = LayoutPoint(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         m_lastMouse = pt;
         if (!m_mouseTracking) {
             TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE | TME_HOVER, m_hWnd, HOVER_DEFAULT};
             m_mouseTracking = TrackMouseEvent(&track) != FALSE;
         }
-        CControlUI* control = FindControl(pt);
+        CControlUI* control = FindControlAtLayout(pt);
         UpdateHover(control, pt);
         if (self.expired())
             return true;
@@ -875,10 +963,10 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         return false;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-        const POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        const POINT pt = LayoutPoint(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         m_lastMouse = pt;
         HideToolTip();
-        CControlUI* control = FindControl(pt);
+        CControlUI* control = FindControlAtLayout(pt);
         if (!control || !control->IsEnabled())
             return false;
         m_pEventClick = control;
@@ -892,7 +980,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         return true;
     }
     case WM_LBUTTONUP: {
-        const POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        const POINT pt = LayoutPoint(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         m_lastMouse = pt;
         CControlUI* control = m_pEventClick;
         m_pEventClick = nullptr;
@@ -914,7 +1002,8 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     case WM_MOUSEWHEEL: {
         POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         ScreenToClient(m_hWnd, &pt);
-        CControlUI* control = FindControl(pt);
+        pt = LayoutPoint(pt);
+        CControlUI* control = FindControlAtLayout(pt);
         if (!control)
             return false;
         const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
@@ -950,6 +1039,9 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         lRes = reinterpret_cast<LRESULT>(brush);
         return brush != nullptr;
     }
+    case WM_DPICHANGED:
+        OnDpiChanged(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+        return true;
     case WM_GETOBJECT:
         if (m_accessible && static_cast<LONG>(lParam) == static_cast<LONG>(OBJID_CLIENT)) {
             lRes = AccessibleResult(m_accessible.get(), wParam);

@@ -5,6 +5,7 @@
 // owners of their own, held here. The static part holds the process-wide resource settings and the
 // message loop.
 
+#include "DpiScale.h"
 #include "NotificationQueue.h"
 #include "UIDefine.h"
 #include "UiImageCache.h"
@@ -62,33 +63,45 @@ class CPaintManagerUI {
 
     // The first control of that name in the tree, or null.
     CControlUI* FindControl(LPCTSTR pstrName) const;
-    // The control at a client point (top-most first), or null.
+    // The control at a point of the client area in the window's pixels (top-most first), or null.
     CControlUI* FindControl(POINT pt);
     CControlUI* FindSubControlByName(CControlUI* pParent, LPCTSTR pstrName) const;
 
-    // Window settings, normally from the layout's Window element.
-    RECT& GetCaptionRect() { return m_rcCaption; }
+    // Window settings, normally from the layout's Window element: set in layout units, read in
+    // the window's pixels at its present scale, ready for the system's calls.
+    RECT GetCaptionRect() const { return DeviceRect(m_rcCaption); }
     void SetCaptionRect(const RECT& rcCaption) { m_rcCaption = rcCaption; }
-    SIZE GetRoundCorner() const { return m_szRoundCorner; }
+    SIZE GetRoundCorner() const { return DeviceSize(m_szRoundCorner); }
     void SetRoundCorner(int cx, int cy);
-    SIZE GetInitSize() const { return m_szInitWindowSize; }
+    SIZE GetInitSize() const { return DeviceSize(m_szInitWindowSize); }
     void SetInitSize(int cx, int cy);
-    RECT& GetSizeBox() { return m_rcSizeBox; }
+    RECT GetSizeBox() const { return DeviceRect(m_rcSizeBox); }
     void SetSizeBox(const RECT& rcSizeBox) { m_rcSizeBox = rcSizeBox; }
-    SIZE GetMinInfo() const { return m_szMinWindow; }
+    SIZE GetMinInfo() const { return DeviceSize(m_szMinWindow); }
     void SetMinInfo(int cx, int cy);
-    SIZE GetMaxInfo() const { return m_szMaxWindow; }
+    SIZE GetMaxInfo() const { return DeviceSize(m_szMaxWindow); }
     void SetMaxInfo(int cx, int cy);
+
+    // Display scale. Controls live in layout units; the window's pixels are those times the
+    // monitor's dots per inch over 96. Init takes the window's own; WM_DPICHANGED changes it.
+    const DpiScale& Scale() const { return m_scale; }
+    void SetDpi(int dpi);
+    // Client rectangles and points between layout units and the window's pixels.
+    RECT DeviceRect(const RECT& layout) const;
+    RECT LayoutRect(const RECT& device) const;
+    POINT LayoutPoint(POINT device) const;
+    SIZE DeviceSize(SIZE layout) const;
     // A layered window drawn with this constant opacity (0..255); 255 turns layering off.
     void SetTransparent(int nOpacity);
     int GetTransparent() const { return m_nOpacity; }
 
-    // Fonts by id; the default font when the id is unknown. Faces missing on the system fall back
-    // to an installed Chinese face.
+    // Fonts by id (drawn at the window's scale); the default font when the id is unknown. Faces
+    // missing on the system fall back to an installed Chinese face.
     void AddFont(int id, LPCTSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic,
                  bool bDefault = false);
     HFONT GetFont(int id);
     HFONT GetDefaultFont();
+    // The line height of a font of this window, in layout units.
     int GetFontHeight(HFONT font);
 
     // A picture by name or absolute path, decoded once per window; null when missing or unreadable.
@@ -169,6 +182,8 @@ class CPaintManagerUI {
     void ApplyRoundCorner();
     void WindowGone();
     CControlUI* NativeOwner(HWND child) const;
+    CControlUI* FindControlAtLayout(POINT pt);
+    void OnDpiChanged(int dpi, const RECT* suggested);
 
     HWND m_hWnd = nullptr;
     CControlUI* m_pRoot = nullptr;
@@ -203,6 +218,7 @@ class CPaintManagerUI {
     SIZE m_szMinWindow = {0, 0};
     SIZE m_szMaxWindow = {0, 0};
     int m_nOpacity = 255;
+    DpiScale m_scale;
 
     // The picture painting goes to before it is copied to the window.
     struct Offscreen;

@@ -368,7 +368,7 @@ void CWebBrowserUI::Start()
     if (!host)
         return;
     m_events = new (std::nothrow) Events(this);
-    if (!host->Start(m_rcItem, m_events)) {
+    if (!host->Start(m_pManager->DeviceRect(m_rcItem), m_events)) {
         // No browser here: the control stays an empty area.
         host->Stop();
         host->Release();
@@ -381,7 +381,7 @@ void CWebBrowserUI::Start()
         return;
     }
     m_host = host;
-    m_host->Move(m_rcItem, IsVisible());
+    m_host->Move(m_pManager->DeviceRect(m_rcItem), IsVisible());
     const CDuiString first = !m_sUrl.empty() ? m_sUrl : m_sHomePage;
     if (!first.empty())
         NavigateUrl(first.c_str());
@@ -482,21 +482,21 @@ void CWebBrowserUI::Place(RECT rc, bool bNeedInvalidate)
     if (!m_host)
         DoInit();
     if (m_host)
-        m_host->Move(m_rcItem, IsVisible());
+        m_host->Move(m_pManager->DeviceRect(m_rcItem), IsVisible());
 }
 
 void CWebBrowserUI::SetVisible(bool bVisible)
 {
     CControlUI::SetVisible(bVisible);
     if (m_host)
-        m_host->Move(m_rcItem, IsVisible());
+        m_host->Move(m_pManager->DeviceRect(m_rcItem), IsVisible());
 }
 
 void CWebBrowserUI::SetInternVisible(bool bVisible)
 {
     CControlUI::SetInternVisible(bVisible);
     if (m_host)
-        m_host->Move(m_rcItem, IsVisible());
+        m_host->Move(m_pManager->DeviceRect(m_rcItem), IsVisible());
 }
 
 void CWebBrowserUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)

@@ -200,7 +200,7 @@ class UiAccessible final : public DispatchObject<IAccessible> {
         RECT rect;
         if (control) {
             m_manager->UpdateLayout();
-            rect = control->GetPos();
+            rect = m_manager->DeviceRect(control->GetPos());
         } else {
             GetClientRect(window, &rect);
         }

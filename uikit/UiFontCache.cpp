@@ -64,7 +64,14 @@ HFONT MakeFont(const std::wstring& face, int size, bool bold, bool underline, bo
 void UiFontCache::Add(int id, const std::wstring& face, int size, bool bold, bool underline,
                       bool italic, bool makeDefault)
 {
-    Entry entry{id, GdiFont(MakeFont(face, size, bold, underline, italic)), 0};
+    Entry entry{id,
+                face,
+                size,
+                bold,
+                underline,
+                italic,
+                GdiFont(MakeFont(face, m_scale.ToDevice(size), bold, underline, italic)),
+                0};
     auto existing =
         std::find_if(m_fonts.begin(), m_fonts.end(), [id](const Entry& f) { return f.id == id; });
     if (existing != m_fonts.end())
@@ -75,13 +82,25 @@ void UiFontCache::Add(int id, const std::wstring& face, int size, bool bold, boo
         m_defaultId = id;
 }
 
+void UiFontCache::SetScale(const DpiScale& scale)
+{
+    if (scale.Dpi() == m_scale.Dpi())
+        return;
+    m_scale = scale;
+    for (Entry& f : m_fonts) {
+        f.font.Reset(MakeFont(f.face, m_scale.ToDevice(f.size), f.bold, f.underline, f.italic));
+        f.height = 0;
+    }
+    m_kitDefault.Reset();
+}
+
 HFONT UiFontCache::Default()
 {
     for (const Entry& f : m_fonts)
         if (f.id == m_defaultId && f.font)
             return f.font.Get();
     if (!m_kitDefault)
-        m_kitDefault.Reset(MakeFont(L"", 12, false, false, false));
+        m_kitDefault.Reset(MakeFont(L"", m_scale.ToDevice(12), false, false, false));
     return m_kitDefault.Get();
 }
 

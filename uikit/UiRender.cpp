@@ -54,8 +54,9 @@ bool UiCanvas::IsImagePending(const UiImageCache& images, const std::wstring& de
            !image.IsEmpty() && images.IsPending(UiResources::FromUtf8(image.file));
 }
 
-UiCanvas::UiCanvas(HDC dc)
-    : m_dc(dc), m_clip{-kMaxCoordinate, -kMaxCoordinate, kMaxCoordinate, kMaxCoordinate}
+UiCanvas::UiCanvas(HDC dc, const DpiScale& scale)
+    : m_dc(dc),
+      m_scale(scale), m_clip{-kMaxCoordinate, -kMaxCoordinate, kMaxCoordinate, kMaxCoordinate}
 {
     if (EnsureGdiplus()) {
         m_graphics = std::make_unique<Gdiplus::Graphics>(dc);
@@ -64,10 +65,19 @@ UiCanvas::UiCanvas(HDC dc)
     }
 }
 
+RECT UiCanvas::Device(const RECT& layout) const
+{
+    if (m_scale.IsIdentity())
+        return layout;
+    return RECT{m_scale.ToDevice(layout.left), m_scale.ToDevice(layout.top),
+                m_scale.ToDevice(layout.right), m_scale.ToDevice(layout.bottom)};
+}
+
 UiCanvas::ClipScope::ClipScope(UiCanvas& canvas, const RECT& rect)
     : m_canvas(canvas), m_saved(canvas.m_clip)
 {
-    IntersectRect(&m_canvas.m_clip, &m_saved, &rect);
+    const RECT device = canvas.Device(rect);
+    IntersectRect(&m_canvas.m_clip, &m_saved, &device);
     m_canvas.ApplyClip();
 }
 
@@ -88,16 +98,16 @@ void UiCanvas::FillColor(const RECT& rect, DWORD argb)
     if (!m_graphics || (argb >> 24) == 0)
         return;
     Gdiplus::SolidBrush brush(ToColor(argb));
-    m_graphics->FillRectangle(&brush, ToRectF(rect));
+    m_graphics->FillRectangle(&brush, ToRectF(Device(rect)));
 }
 
 void UiCanvas::DrawBorder(const RECT& rect, DWORD argb, int width)
 {
     if (!m_graphics || width <= 0 || (argb >> 24) == 0)
         return;
-    Gdiplus::Pen pen(ToColor(argb), static_cast<Gdiplus::REAL>(width));
+    Gdiplus::Pen pen(ToColor(argb), static_cast<Gdiplus::REAL>(m_scale.Thickness(width)));
     pen.SetAlignment(Gdiplus::PenAlignmentInset);
-    Gdiplus::RectF r = ToRectF(rect);
+    Gdiplus::RectF r = ToRectF(Device(rect));
     r.Width -= 1;
     r.Height -= 1;
     m_graphics->DrawRectangle(&pen, r);
@@ -110,18 +120,41 @@ bool UiCanvas::DrawImage(UiImageCache& images, const RECT& rect, const std::wstr
     ImageDescriptor image;
     if (!ParseImageDescriptor(UiResources::ToUtf8(descriptor), image) || image.IsEmpty())
         return false;
-    const RECT dest = DestinationOf(image, rect);
-    const std::shared_ptr<UiImage> picture = images.GetForDrawing(
-        UiResources::FromUtf8(image.file), dest.right - dest.left, dest.bottom - dest.top);
+    // The skin's art comes at several scales: the one nearest the window's, else another. Files on
+    // disk (screenshots, avatars) are decoded once at their layout size, as the layout asked for
+    // them, and scaled smoothly.
+    const RECT layoutDest = DestinationOf(image, rect);
+    std::shared_ptr<UiImage> picture;
+    int artPercent = 100;
+    const std::wstring file = UiResources::FromUtf8(image.file);
+    if (UiResources::IsAbsolutePath(file)) {
+        picture = images.GetForDrawing(file, layoutDest.right - layoutDest.left,
+                                       layoutDest.bottom - layoutDest.top);
+    } else {
+        for (int percent : m_scale.ArtPercents()) {
+            picture = images.Get(UiResources::FromUtf8(ArtVariantName(image.file, percent)));
+            if (picture) {
+                artPercent = percent;
+                break;
+            }
+        }
+    }
     if (!picture)
         return false;
+    // Source rectangles and corners are given in pixels of the 1x art.
+    auto art = [artPercent](int v) {
+        return artPercent == 100 ? v : DpiScale(DpiScale::kBaseDpi * artPercent / 100).ToDevice(v);
+    };
+
+    RECT dest = layoutDest;
     UiRect source{0, 0, picture->width, picture->height};
     if (image.hasSource) {
-        source.left = std::max(0, std::min(image.source.left, picture->width));
-        source.top = std::max(0, std::min(image.source.top, picture->height));
-        source.right = std::max(source.left, std::min(image.source.right, picture->width));
-        source.bottom = std::max(source.top, std::min(image.source.bottom, picture->height));
+        source.left = std::max(0, std::min(art(image.source.left), picture->width));
+        source.top = std::max(0, std::min(art(image.source.top), picture->height));
+        source.right = std::max(source.left, std::min(art(image.source.right), picture->width));
+        source.bottom = std::max(source.top, std::min(art(image.source.bottom), picture->height));
     }
+    dest = Device(dest);
     if (source.IsEmpty() || IsRectEmpty(&dest))
         return false;
 
@@ -141,15 +174,19 @@ bool UiCanvas::DrawImage(UiImageCache& images, const RECT& rect, const std::wstr
         m_graphics->DrawImage(picture->bitmap.get(), Gdiplus::Rect(dl, dt, dr - dl, db - dt), sl,
                               st, sr - sl, sb - st, Gdiplus::UnitPixel, &attributes);
     };
-    const UiRect& c = image.corner;
+    // Corners keep their size in layout units: the window's pixels at its scale.
+    const UiRect c{m_scale.ToDevice(image.corner.left), m_scale.ToDevice(image.corner.top),
+                   m_scale.ToDevice(image.corner.right), m_scale.ToDevice(image.corner.bottom)};
+    const UiRect sc{art(image.corner.left), art(image.corner.top), art(image.corner.right),
+                    art(image.corner.bottom)};
     if (c.left <= 0 && c.top <= 0 && c.right <= 0 && c.bottom <= 0) {
         draw(dest.left, dest.top, dest.right, dest.bottom, source.left, source.top, source.right,
              source.bottom);
         return true;
     }
     // Nine parts: corners unscaled, edges stretched one way, the middle both ways.
-    const int xs[4] = {source.left, source.left + c.left, source.right - c.right, source.right};
-    const int ys[4] = {source.top, source.top + c.top, source.bottom - c.bottom, source.bottom};
+    const int xs[4] = {source.left, source.left + sc.left, source.right - sc.right, source.right};
+    const int ys[4] = {source.top, source.top + sc.top, source.bottom - sc.bottom, source.bottom};
     const int xd[4] = {static_cast<int>(dest.left), static_cast<int>(dest.left) + c.left,
                        static_cast<int>(dest.right) - c.right, static_cast<int>(dest.right)};
     const int yd[4] = {static_cast<int>(dest.top), static_cast<int>(dest.top) + c.top,
@@ -173,7 +210,7 @@ void UiCanvas::DrawText(const RECT& rect, const std::wstring& text, DWORD argb, 
     SetTextColor(dc, RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
     if (font)
         SelectObject(dc, font);
-    RECT box = rect;
+    RECT box = Device(rect);
     ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, format | DT_NOPREFIX);
     RestoreDC(dc, saved);
     if (m_graphics)

@@ -2,8 +2,10 @@
 
 // Painting of one window update: pictures and colours through GDI+ (alpha, scaling), text through
 // GDI (font substitution works there the same on Windows and under Wine), all clipped to the
-// rectangle of the control being painted and of its containers.
+// rectangle of the control being painted and of its containers. Callers speak layout units; the
+// canvas draws them at the window's scale.
 
+#include "DpiScale.h"
 #include "UiImage.h"
 
 #include <memory>
@@ -13,11 +15,13 @@ class UiImageCache;
 
 class UiCanvas {
   public:
-    explicit UiCanvas(HDC dc);
+    explicit UiCanvas(HDC dc, const DpiScale& scale = DpiScale());
     UiCanvas(const UiCanvas&) = delete;
     UiCanvas& operator=(const UiCanvas&) = delete;
 
     HDC Dc() const { return m_dc; }
+    const DpiScale& Scale() const { return m_scale; }
+    // The clip in the window's pixels.
     const RECT& Clip() const { return m_clip; }
 
     // Narrows the clip for its lifetime.
@@ -49,8 +53,10 @@ class UiCanvas {
 
   private:
     void ApplyClip();
+    RECT Device(const RECT& layout) const;
 
     HDC m_dc;
+    DpiScale m_scale;
     std::unique_ptr<Gdiplus::Graphics> m_graphics;
     RECT m_clip;
 };

@@ -72,14 +72,23 @@ std::wstring Layout()
 
 class BenchWindow : public WindowImplBase {
   public:
-    explicit BenchWindow(const std::wstring& layout) : m_layout(layout) {}
+    BenchWindow(const std::wstring& layout, int dpi) : m_layout(layout), m_dpi(dpi) {}
 
   protected:
     LPCTSTR GetWindowClassName() const override { return L"OrvaneBench"; }
     CDuiString GetSkinFile() override { return m_layout; }
+    // The window as if on a monitor of this density (the same steps at every density).
+    void InitWindow() override
+    {
+        m_PaintManager.SetDpi(m_dpi);
+        const SIZE size = m_PaintManager.GetInitSize();
+        SetWindowPos(m_hWnd, nullptr, 0, 0, size.cx, size.cy,
+                     SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    }
 
   private:
     std::wstring m_layout;
+    int m_dpi;
 };
 
 struct Sample {
@@ -88,11 +97,11 @@ struct Sample {
 };
 
 // Rows hold 9 controls plus the row itself: 30 × 10 = 300 controls.
-Sample KitRound(const std::wstring& layout)
+Sample KitRound(const std::wstring& layout, int dpi)
 {
     const SIZE_T before = PrivateBytes();
     const double start = Now();
-    auto* window = new BenchWindow(layout);
+    auto* window = new BenchWindow(layout, dpi);
     window->Create(nullptr, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 0, 0, 0);
     UpdateWindow(window->GetHWND());
     const double elapsed = Now() - start;
@@ -165,19 +174,24 @@ int main()
     RegisterClassW(&plain);
 
     const std::wstring layout = Layout();
-    KitRound(layout); // warm-up: fonts, GDI+ and classes are set up once per process
+    KitRound(layout, 96); // warm-up: fonts, GDI+ and classes are set up once per process
+    KitRound(layout, 192);
     PlainRound();
-    std::vector<Sample> kit, win32;
+    std::vector<Sample> kit, kit200, win32;
     for (int round = 0; round < kRounds; ++round) {
-        kit.push_back(KitRound(layout));
+        kit.push_back(KitRound(layout, 96));
+        kit200.push_back(KitRound(layout, 192));
         win32.push_back(PlainRound());
     }
-    const Sample k = Median(kit), w = Median(win32);
+    const Sample k = Median(kit), k2 = Median(kit200), w = Median(win32);
     std::printf("300 controls, median of %d rounds (build + create + first paint; private memory "
                 "kept while shown)\n",
                 kRounds);
     std::printf("%-28s %10s %12s\n", "variant", "ms", "memory KiB");
     std::printf("%-28s %10.1f %12.0f\n", "kit window (1 HWND)", k.milliseconds, k.kilobytes);
+    std::printf("%-28s %10.1f %12.0f\n", "kit window at 200 %", k2.milliseconds, k2.kilobytes);
+    std::printf("200 %% against 100 %%: %.2f times the time\n",
+                k.milliseconds > 0 ? k2.milliseconds / k.milliseconds : 0.0);
     std::printf("%-28s %10.1f %12.0f\n", "Win32 window (331 HWNDs)", w.milliseconds, w.kilobytes);
     OleUninitialize();
     return 0;

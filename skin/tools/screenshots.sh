@@ -10,9 +10,34 @@ out="$repo/docs/skin"
 mkdir -p "$out"
 cleanup() { stop_wineserver; stop_xvfb; }
 trap cleanup EXIT
-start_xvfb
+# A screen large enough for the main window at 200%.
+start_xvfb_sized() {
+  local n=90
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  setsid Xvfb ":$n" -screen 0 2000x1300x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+  if [ -s "/tmp/.X$n-lock" ]; then xvfb_pid=$(tr -dc 0-9 <"/tmp/.X$n-lock"); fi
+  export DISPLAY=":$n"
+}
+start_xvfb_sized
 start_wineserver
 "$build/x86_64/wine-run" "$build/x86_64/bin/skin_screenshots.exe" "Z:$(printf '%s' "$out" | tr / '\\')"
+
+# The main window, the overlay and a message box at 150% and 200%: the prefix's display density
+# (read when a process starts) set for one run each, then put back.
+desktop='HKCU\Control Panel\Desktop'
+for dpi in 144 192; do
+  percent=$((dpi * 100 / 96))
+  shots=$(mktemp -d)
+  "$build/x86_64/wine-run" reg add "$desktop" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  "$build/x86_64/wine-run" "$build/x86_64/bin/skin_screenshots.exe" "Z:$(printf '%s' "$shots" | tr / '\\')" || true
+  "$build/x86_64/wine-run" reg delete "$desktop" /v LogPixels /f >/dev/null 2>&1
+  for shot in layout-main layout-overlay messagebox-kind1; do
+    cp "$shots/$shot.png" "$out/$shot-$percent.png"
+  done
+  rm -rf "$shots"
+done
 
 # The art at twice its size, as it looks on a 200% display.
 sheet=$(mktemp -d)
