@@ -416,11 +416,24 @@ TEST_F(CompanionOverlayTest, RowsCountdownsAlarmCopyAndDetailFollowTheNetworkTim
     EXPECT_TRUE(ClosesCleanly());
 }
 
-TEST_F(CompanionOverlayTest, AMissingTimetableIsReportedAndTheMainWindowClosesAnOpenOverlay)
+TEST_F(CompanionOverlayTest, ABrokenOrMissingTimetableLeavesTheOverlayEmptyAndShutdownClosesIt)
 {
-    // Nothing is served at the timetable's address.
+    // A timetable that is not well-formed XML: no rows and no message.
+    ASSERT_TRUE(WriteFileBytes(served / L"tools\\gwxml2.xml", "<Events><Event EventName=\"x\""));
     ASSERT_TRUE(Start());
     ASSERT_NE(WaitForMainWindow(), nullptr);
+    ASSERT_TRUE(Click(L"UIDPS"));
+    overlay = WaitForWindowWith(L"waiKuang");
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_FALSE(WaitUntil([&] { return FindWindowWith(L"messagebox") != nullptr; }, 2000));
+    EXPECT_FALSE(HasControl(L"eventName1"));
+    ASSERT_TRUE(Click(L"UIDPS"));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(overlay); }, 10000));
+    EXPECT_TRUE(WaitForChecked(L"UIDPS", false));
+
+    // Nothing served at the timetable's address: the download fails, and the copy from before is
+    // neither read nor changed.
+    ASSERT_TRUE(DeleteFileW((served / L"tools\\gwxml2.xml").c_str()));
     ASSERT_TRUE(Click(L"UIDPS"));
     const SeenBox box = WaitForBox();
     ASSERT_NE(box.window, nullptr);
@@ -431,8 +444,9 @@ TEST_F(CompanionOverlayTest, AMissingTimetableIsReportedAndTheMainWindowClosesAn
     overlay = WaitForWindowWith(L"waiKuang");
     ASSERT_NE(overlay, nullptr);
     EXPECT_FALSE(HasControl(L"eventName1"));
-    EXPECT_FALSE(FileExists(install / L"user\\gwxml2.xml"));
+    EXPECT_EQ(ReadFileBytes(install / L"user\\gwxml2.xml"), "<Events><Event EventName=\"x\"");
 
+    // Closing the main window closes the open overlay first and ends cleanly.
     EXPECT_TRUE(ClosesCleanly());
     EXPECT_FALSE(IsWindow(overlay));
 }
