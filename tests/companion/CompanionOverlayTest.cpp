@@ -5,8 +5,10 @@
 #include "Files.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -65,12 +67,38 @@ int Distance(const Colour& a, const Colour& b)
 {
     return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
 }
+// The screen's pixels inside `rect`, top row first; empty when the rectangle is empty.
+std::vector<Colour> ScreenPixels(const RECT& rect);
+
 Colour MeanColour(const RECT& rect)
 {
+    const std::vector<Colour> pixels = ScreenPixels(rect);
+    long long r = 0, g = 0, b = 0;
+    for (const Colour& pixel : pixels) {
+        r += pixel.r;
+        g += pixel.g;
+        b += pixel.b;
+    }
+    const long long count = std::max<long long>(1, static_cast<long long>(pixels.size()));
+    return {static_cast<int>(r / count), static_cast<int>(g / count), static_cast<int>(b / count)};
+}
+
+// How bright the brightest pixel inside `rect` is (r + g + b): a label's text colour on the
+// overlay's dark ground.
+int Brightest(const RECT& rect)
+{
+    int brightest = 0;
+    for (const Colour& pixel : ScreenPixels(rect))
+        brightest = std::max(brightest, pixel.r + pixel.g + pixel.b);
+    return brightest;
+}
+
+std::vector<Colour> ScreenPixels(const RECT& rect)
+{
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    Colour mean;
+    std::vector<Colour> result;
     if (width <= 0 || height <= 0)
-        return mean;
+        return result;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     BITMAPINFO info = {};
@@ -79,20 +107,14 @@ Colour MeanColour(const RECT& rect)
     HBITMAP picture = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(memory, picture);
     BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-    long long r = 0, g = 0, b = 0;
     const auto* pixels = static_cast<const unsigned char*>(bits);
-    for (int i = 0; i < width * height; ++i) {
-        b += pixels[4 * i];
-        g += pixels[4 * i + 1];
-        r += pixels[4 * i + 2];
-    }
-    const int count = width * height;
-    mean = {static_cast<int>(r / count), static_cast<int>(g / count), static_cast<int>(b / count)};
+    for (int i = 0; pixels && i < width * height; ++i)
+        result.push_back({pixels[4 * i + 2], pixels[4 * i + 1], pixels[4 * i]});
     SelectObject(memory, old);
     DeleteObject(picture);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
-    return mean;
+    return result;
 }
 
 std::wstring ClipboardText()
@@ -400,12 +422,24 @@ TEST_F(CompanionOverlayTest, RowsCountdownsAlarmCopyAndDetailFollowTheNetworkTim
     ASSERT_EQ(RowText(L"eventName", 2), kShaman);
     ASSERT_TRUE(UiProbe(overlay).Click(L"CkBoxTime2"));
     EXPECT_TRUE(WaitUntil([&] { return !OverlayControl(L"CkBoxTime2").Checked(); }, 5000));
+    // Muted text is grey (0x4A4949), the rest gold (0xCEAF80).
+    const auto grey = [&](int row) {
+        return Brightest(OverlayControl(Numbered(L"eventName", row)).bounds) < 300;
+    };
+    const auto gold = [&](int row) {
+        return Brightest(OverlayControl(Numbered(L"eventName", row)).bounds) > 400;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return grey(2); }, 3000));
+    EXPECT_TRUE(gold(1));
     EXPECT_TRUE(WaitForRowText(L"eventName", 1, kShaman, 15000));
     EXPECT_EQ(RowText(L"eventName", 2), kGuard);
     EXPECT_EQ(RowText(L"eventName", 3), kDragon);
     EXPECT_FALSE(OverlayControl(L"CkBoxTime1").Checked());
     EXPECT_TRUE(OverlayControl(L"CkBoxTime2").Checked());
     EXPECT_TRUE(OverlayControl(L"CkBoxTime3").Checked());
+    EXPECT_TRUE(WaitUntil([&] { return grey(1) && gold(2) && gold(3); }, 3000))
+        << Brightest(OverlayControl(L"eventName1").bounds) << " "
+        << Brightest(OverlayControl(L"eventName2").bounds);
     EXPECT_GE(Count(LogRecords(), "xuanfu:rows reloaded"), 1u);
 
     // A second click on the switch closes it.
