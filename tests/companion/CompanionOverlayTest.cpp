@@ -286,6 +286,8 @@ TEST_F(CompanionOverlayTest, RowsCountdownsAlarmCopyAndDetailFollowTheNetworkTim
 
     ASSERT_TRUE(Start());
     ASSERT_NE(WaitForMainWindow(), nullptr);
+    // The news area has given up on its page (Wine has no browser engine here).
+    WaitUntil([&] { return Count(LogRecords(), "uicpp:news page unavailable") == 1; }, 10000, 200);
     ASSERT_TRUE(Click(L"UIDPS"));
     overlay = WaitForWindowWith(L"waiKuang");
     ASSERT_NE(overlay, nullptr);
@@ -340,7 +342,10 @@ TEST_F(CompanionOverlayTest, RowsCountdownsAlarmCopyAndDetailFollowTheNetworkTim
     EXPECT_GT(Distance(lowest, highest), 30) << "row 1's switch does not flash";
     EXPECT_GT(apart, 30) << "row 1's switch looks like a switch at rest";
     EXPECT_LT(mostDifferentFromRow2, 30) << "row 2's switch does not flash with row 1's";
-    EXPECT_EQ(Count(LogRecords(), "xuanfu:alarm"), 1u); // the sound plays once
+    EXPECT_EQ(Count(LogRecords(), "xuanfu:alarm"), 1u) // the sound plays once
+        << testing::PrintToString(LogRecords()) << " countdowns "
+        << testing::PrintToString(RowText(L"TimeClockNum", 1)) << " "
+        << testing::PrintToString(RowText(L"TimeClockNum", 3));
 
     // A click on a map code copies the chat line.
     ASSERT_TRUE(UiProbe(overlay).Click(L"codeNum3"));
