@@ -1,5 +1,8 @@
 #include "ClockSync.h"
 
+#include "ClockOffset.h"
+#include "Log.h"
+
 #include "DaytimeReply.h"
 #include "DeploySettings.h"
 #include "TcpConnect.h"
@@ -47,6 +50,19 @@ ClockSyncJob ClockSyncJobFor(std::shared_ptr<WindowQueue> overlay,
     ClockSyncJob job;
     job.server = theDeploySettings().timeServer;
     job.port = static_cast<unsigned short>(theDeploySettings().timeServerPort);
+    // Where the clock cannot be set (always under Wine) the overlay follows network time through
+    // the measured offset instead.
+    job.setLocalTime = [](const LocalTime& network) {
+        NetworkClockOffset& offset = theNetworkClockOffset();
+        if (SetClockOrMeasureOffset(network, SetSystemLocalTime, ReadSystemLocalTime, offset))
+            return true;
+        if (theLog)
+            theLog->Write(LogInter,
+                          L"clock:set refused, offset " + std::to_wstring(offset.OffsetMs()) +
+                              L" ms\n",
+                          true);
+        return false;
+    };
     job.overlay = std::move(overlay);
     job.refreshRows = std::move(refreshRows);
     return job;

@@ -43,6 +43,8 @@ class EventTimetable {
 
     const std::filesystem::path& LocalCopy() const { return m_localCopy; }
     const std::vector<EventRecord>& AllEvents() const { return m_allEvents; }
+    // The detail window rewrites occurrences at "24:00" to "0:00" here until the next load.
+    std::vector<EventRecord>& MutableAllEvents() { return m_allEvents; }
     const std::vector<EventRecord>& ShownEvents() const { return m_shownEvents; }
     const std::vector<std::wstring>& EventNames() const { return m_eventNames; }
 

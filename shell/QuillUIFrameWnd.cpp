@@ -7,6 +7,7 @@
 #include "CFindPathWnd.h"
 #include "CPicManWnd.h"
 #include "CSettingsWnd.h"
+#include "ClockSync.h"
 #include "CheckValue.h"
 #include "DataCollector.h"
 #include "DeploySettings.h"
@@ -282,6 +283,8 @@ void CMarrowUIFrameWnd::OnClick(TNotifyUI& msg)
         ClearFeatureSwitches();
     } else if (name == L"btnStartGame") {
         StartGame();
+    } else if (name == kOverlaySwitch.name) {
+        OnOverlaySwitch();
     } else {
         m_launcher.OnClick(name);
     }
@@ -555,6 +558,14 @@ LRESULT CMarrowUIFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
         if ((wParam & 0xFFF0) == SC_MAXIMIZE)
             return 0;
         break;
+    case WM_CLOSE:
+        // The overlay's loop runs inside a click handler of this window: it ends first, and the
+        // window closes after it.
+        if (CloseOverlay()) {
+            PostMessageW(WM_CLOSE);
+            return 0;
+        }
+        break;
     case WM_MOUSEWHEEL: {
         LRESULT result = 0;
         return m_PaintManager.MessageHandler(uMsg, wParam, lParam, result) ? result : 0;
@@ -588,6 +599,7 @@ void CMarrowUIFrameWnd::OnFinalMessage(HWND)
     DeleteAvatarFile();
     // Each service ends its worker as it goes.
     m_latencyMeasurer.reset();
+    m_clockSync.reset();
     m_dataCollector.reset();
     Trace(L"uicpp:dacoll stopped\n");
     m_interaction.reset();

@@ -21,6 +21,8 @@
 #include <string>
 
 class CDataCollector;
+class CGwXuanfuWnd;
+class ClockSyncWorkers;
 class CFuncInteraction;
 class LatencyMeasurer;
 class LocalUserInfo;
@@ -91,6 +93,12 @@ class CMarrowUIFrameWnd : public CWindowWnd,
     bool TellGameRunning() override;
     void PutGameHookInPlace() override;
 
+    // The event overlay's switch: runs the overlay modally from the click; a further click
+    // closes it.
+    void OnOverlaySwitch();
+    // Closes an open overlay; true when there was one.
+    bool CloseOverlay();
+
     std::wstring m_userName;
     std::wstring m_accountNumber;
     bool m_existingConfiguration = false;
@@ -110,6 +118,11 @@ class CMarrowUIFrameWnd : public CWindowWnd,
     std::unique_ptr<LatencyMeasurer> m_latencyMeasurer;
     MessageHook m_messageHook;
     std::wstring m_selectedServerAddress;
+    HWND m_overlayWindow = nullptr;
+    CGwXuanfuWnd* m_overlay = nullptr;
+    // Outlives every overlay: the overlay's close button starts a synchronisation just before
+    // it goes.
+    std::unique_ptr<ClockSyncWorkers> m_clockSync;
     NOTIFYICONDATAW m_trayIcon = {};
     GameLauncher m_launcher{*this};
     // Expires with the object. A handler that runs a nested loop (a message box, a chooser) checks
