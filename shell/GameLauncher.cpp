@@ -15,12 +15,10 @@ const FeatureSwitch* FindFeatureSwitch(const std::wstring& name)
 bool GameLauncher::OnClick(const std::wstring& control)
 {
     const FeatureSwitch* feature = FindFeatureSwitch(control);
-    if (!feature)
+    // The overlay's switch runs the event overlay, which the main window owns.
+    if (!feature || feature == &kOverlaySwitch)
         return false;
-    if (feature == &kOverlaySwitch)
-        OnOverlaySwitch();
-    else
-        OnGameSwitch(*feature);
+    OnGameSwitch(*feature);
     return true;
 }
 
@@ -39,14 +37,6 @@ void GameLauncher::OnGameSwitch(const FeatureSwitch& feature)
         m_host.Store(feature, L"1");
         m_host.ReportFeature(feature.feature);
     }
-}
-
-void GameLauncher::OnOverlaySwitch()
-{
-    // The event overlay comes with its own window. Until then a switch that is on (restored from
-    // the settings) goes off as usual, and one that is off stays off, as after a closed overlay.
-    if (!m_host.IsOn(kOverlaySwitch))
-        m_host.SetOn(kOverlaySwitch, true);
 }
 
 void GameLauncher::ClearSwitches()

@@ -59,7 +59,8 @@ class GameLauncher {
   public:
     explicit GameLauncher(LauncherHost& host) : m_host(host) {}
 
-    // A click on `control`; false when it is no switch. The kit flips a box after its click
+    // A click on `control`; false when it is no switch of the game's (the overlay's switch is
+    // its owner's). The kit flips a box after its click
     // handlers have run: the rules see the state from before the click, and one that must keep
     // the state sets the opposite for the flip to undo.
     bool OnClick(const std::wstring& control);
@@ -75,7 +76,6 @@ class GameLauncher {
 
   private:
     void OnGameSwitch(const FeatureSwitch& feature);
-    void OnOverlaySwitch();
 
     LauncherHost& m_host;
 };

@@ -142,16 +142,15 @@ TEST(GameLauncher, AWindowClosedWhileTheGameRunningBoxShowsIsNotTouchedAfterIt)
     EXPECT_TRUE(host.stored.empty());
 }
 
-TEST(GameLauncher, TheOverlaySwitchNeverStoresNorAsksTheGame)
+TEST(GameLauncher, TheOverlaySwitchIsLeftToTheOverlaysOwner)
 {
     for (const bool before : {false, true}) {
         FakeHost host;
         if (before)
             host.on = {L"UIDPS"};
         host.gameRunning = true;
-        host.Click(L"UIDPS");
-        // It ends off either way: the overlay is not there to keep it on.
-        EXPECT_TRUE(host.on.empty());
+        EXPECT_FALSE(host.launcher->OnClick(L"UIDPS"));
+        EXPECT_EQ(host.on, before ? std::set<std::wstring>{L"UIDPS"} : std::set<std::wstring>{});
         EXPECT_EQ(host.told, 0);
         EXPECT_TRUE(host.stored.empty());
         EXPECT_TRUE(host.reported.empty());
