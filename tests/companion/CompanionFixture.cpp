@@ -104,6 +104,15 @@ void CompanionTest::SetUp()
 void CompanionTest::TearDown()
 {
     orvane.Terminate();
+    browser.reset();
+}
+
+void CompanionTest::UseBrowserDouble()
+{
+    ASSERT_TRUE(
+        CopyFromBuild(L"companion-doubles\\BrowserDouble.exe", install / L"BrowserDouble.exe"));
+    browser.emplace(install / L"BrowserDouble.exe");
+    ASSERT_TRUE(browser->IsSet());
 }
 
 bool CompanionTest::PublishVersion(const std::string& content)

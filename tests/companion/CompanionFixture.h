@@ -25,6 +25,25 @@
 
 constexpr UINT kTrayIconMessage = 0x401;
 
+// UTF-8 bytes as text.
+std::wstring FromUtf8(const std::string& text);
+
+// For its lifetime the machine's handler of http addresses is `program` (the prefix is the
+// build's own; the earlier handler comes back afterwards).
+class DefaultBrowser {
+  public:
+    explicit DefaultBrowser(const std::wstring& program);
+    ~DefaultBrowser();
+    DefaultBrowser(const DefaultBrowser&) = delete;
+    DefaultBrowser& operator=(const DefaultBrowser&) = delete;
+
+    bool IsSet() const { return m_set; }
+
+  private:
+    std::optional<std::wstring> m_earlier;
+    bool m_set = false;
+};
+
 // A message box of the companion as it shows: its window and what it says.
 struct SeenBox {
     HWND window = nullptr;
@@ -42,6 +61,10 @@ class CompanionTest : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
+
+    // Makes the browser double (it records each address it is asked to open in
+    // "browser-opened.txt" and fetches it) the prefix's handler of http addresses for this test.
+    void UseBrowserDouble();
 
     // Replaces "Version/server_version.ini" on the server.
     bool PublishVersion(const std::string& content);
@@ -102,6 +125,7 @@ class CompanionTest : public ::testing::Test {
     DevServer server{served.Path(), {"files", "stats"}};
     RunningProgram orvane;
     HWND mainWindow = nullptr;
+    std::optional<DefaultBrowser> browser;
 };
 
 // `markers` occur in `records` in this order (others may come between them).
@@ -109,22 +133,3 @@ class CompanionTest : public ::testing::Test {
                                    const std::vector<std::string>& markers);
 // How many records equal `marker`.
 size_t Count(const std::vector<std::string>& records, const std::string& marker);
-
-// UTF-8 bytes as text.
-std::wstring FromUtf8(const std::string& text);
-
-// For its lifetime the machine's handler of http addresses is `program` (the prefix is the
-// build's own; the earlier handler comes back afterwards).
-class DefaultBrowser {
-  public:
-    explicit DefaultBrowser(const std::wstring& program);
-    ~DefaultBrowser();
-    DefaultBrowser(const DefaultBrowser&) = delete;
-    DefaultBrowser& operator=(const DefaultBrowser&) = delete;
-
-    bool IsSet() const { return m_set; }
-
-  private:
-    std::optional<std::wstring> m_earlier;
-    bool m_set = false;
-};

@@ -40,16 +40,7 @@ class CompanionMainWindowTest : public CompanionTest {
         CompanionTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(
-            CopyFileW((TestProgramFolder() + L"\\companion-doubles\\BrowserDouble.exe").c_str(),
-                      (install / L"BrowserDouble.exe").c_str(), FALSE));
-        browser.emplace(install / L"BrowserDouble.exe");
-        ASSERT_TRUE(browser->IsSet());
-    }
-    void TearDown() override
-    {
-        CompanionTest::TearDown();
-        browser.reset();
+        UseBrowserDouble();
     }
 
     // The addresses the browser double was asked to open, oldest first.
@@ -93,8 +84,6 @@ class CompanionMainWindowTest : public CompanionTest {
             return ::testing::AssertionFailure() << "no main window";
         return ::testing::AssertionSuccess();
     }
-
-    std::optional<DefaultBrowser> browser;
 };
 
 TEST_F(CompanionMainWindowTest, WithoutItsSkinTheWindowHasASystemFrameWhoseCloseButtonEnds)

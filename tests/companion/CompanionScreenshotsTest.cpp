@@ -17,35 +17,6 @@ namespace {
 constexpr UINT kOpenScreenshots = 0x40C;
 
 // A small 24-bit bitmap of one colour: a picture every decoder reads.
-std::string SolidBitmap(int width, int height, BYTE red, BYTE green, BYTE blue)
-{
-    const int rowBytes = (width * 3 + 3) & ~3;
-    const int pixelBytes = rowBytes * height;
-    std::string bmp(54 + pixelBytes, '\0');
-    auto put32 = [&](size_t at, uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            bmp[at + i] = static_cast<char>(value >> (8 * i));
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put32(2, static_cast<uint32_t>(bmp.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, width);
-    put32(22, height);
-    bmp[26] = 1;
-    bmp[28] = 24;
-    put32(34, pixelBytes);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const size_t at = 54 + y * rowBytes + x * 3;
-            bmp[at] = static_cast<char>(blue);
-            bmp[at + 1] = static_cast<char>(green);
-            bmp[at + 2] = static_cast<char>(red);
-        }
-    return bmp;
-}
-
 // Last-write times chosen by the test: minute `minute` of one day in 2014 (UTC, as stored).
 bool SetWriteTime(const std::wstring& path, int minute)
 {
@@ -137,7 +108,9 @@ class ScreenshotsTest : public CompanionTest {
     }
     void AddPicture(const std::wstring& relative, int minute)
     {
-        AddFile(relative, minute, SolidBitmap(64, 40, 0xE0, 0x20, 0x20));
+        AddFile(relative, minute, BitmapFile(64, 40, [](int, int) {
+                    return PixelColour{0xE0, 0x20, 0x20};
+                }));
     }
 
     // Opens the manager through the main window; its window once it shows its tiles' container.

@@ -60,17 +60,12 @@ class CompanionSignInTest : public CompanionTest {
                                     MOVEFILE_REPLACE_EXISTING));
         }
 
-        ASSERT_TRUE(
-            CopyFileW((TestProgramFolder() + L"\\companion-doubles\\BrowserDouble.exe").c_str(),
-                      (install / L"BrowserDouble.exe").c_str(), FALSE));
-        browser.emplace(install / L"BrowserDouble.exe");
-        ASSERT_TRUE(browser->IsSet());
+        UseBrowserDouble();
     }
 
     void TearDown() override
     {
         CompanionTest::TearDown();
-        browser.reset();
         if (!credentials.empty()) {
             DeleteFileW(credentials.c_str());
             MoveFileExW((credentials + L".aside").c_str(), credentials.c_str(),
@@ -150,7 +145,6 @@ class CompanionSignInTest : public CompanionTest {
     TempFolder portalServed;
     DevServer portal{portalServed.Path(), {"portal_tls", "avatars", "pages"}};
     std::wstring credentials;
-    std::optional<DefaultBrowser> browser;
 };
 
 TEST_F(CompanionSignInTest, FieldsAreCheckedBeforeThePortalIsAskedAndTheSystemCloseEndsTheProgram)

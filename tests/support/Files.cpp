@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 std::string ReadFileBytes(const std::wstring& path)
 {
     std::string bytes;
@@ -48,4 +50,35 @@ std::wstring TestProgramFolder()
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring folder = path;
     return folder.substr(0, folder.rfind(L'\\'));
+}
+
+std::string BitmapFile(int width, int height,
+                       const std::function<PixelColour(int x, int y)>& colour)
+{
+    const int rowBytes = (width * 3 + 3) & ~3;
+    const size_t pixelBytes = static_cast<size_t>(rowBytes) * height;
+    std::string bmp(54 + pixelBytes, '\0');
+    auto put32 = [&](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bmp[at + i] = static_cast<char>(value >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, static_cast<uint32_t>(bmp.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(width));
+    put32(22, static_cast<uint32_t>(height));
+    bmp[26] = 1;
+    bmp[28] = 24;
+    put32(34, static_cast<uint32_t>(pixelBytes));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const PixelColour rgb = colour(x, y);
+            const size_t at = 54 + static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x) * 3;
+            bmp[at] = static_cast<char>(rgb[2]);
+            bmp[at + 1] = static_cast<char>(rgb[1]);
+            bmp[at + 2] = static_cast<char>(rgb[0]);
+        }
+    return bmp;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <functional>
 #include <string>
 
 // Small file helpers for tests: whole files as bytes.
@@ -9,3 +11,9 @@ bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
 // The folder of the running test program, without a trailing backslash.
 std::wstring TestProgramFolder();
+
+// The bytes of a 24-bit, bottom-up BMP file whose pixel (x, y) has the colour {red, green, blue}
+// that `colour` gives (y counts from the bottom row, as the file stores it).
+using PixelColour = std::array<unsigned char, 3>;
+std::string BitmapFile(int width, int height,
+                       const std::function<PixelColour(int x, int y)>& colour);

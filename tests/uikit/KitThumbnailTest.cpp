@@ -17,27 +17,9 @@ namespace {
 // A 24-bit bitmap whose left half is red and right half blue.
 std::string TwoColourBitmap(int width, int height)
 {
-    const int rowBytes = (width * 3 + 3) & ~3;
-    std::string bmp(54 + static_cast<size_t>(rowBytes) * height, '\0');
-    auto put32 = [&](size_t at, uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            bmp[at + i] = static_cast<char>(value >> (8 * i));
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put32(2, static_cast<uint32_t>(bmp.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, width);
-    put32(22, height);
-    bmp[26] = 1;
-    bmp[28] = 24;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const size_t at = 54 + static_cast<size_t>(y) * rowBytes + x * 3;
-            bmp[at + (x < width / 2 ? 2 : 0)] = static_cast<char>(0xFF);
-        }
-    return bmp;
+    return BitmapFile(width, height, [width](int x, int) {
+        return x < width / 2 ? PixelColour{0xFF, 0, 0} : PixelColour{0, 0, 0xFF};
+    });
 }
 
 Gdiplus::Color PixelAt(const UiImage& image, int x, int y)
