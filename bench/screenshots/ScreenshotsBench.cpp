@@ -7,6 +7,7 @@
 //
 // With HOLD_MS the manager stays open that long after the measurement and its window's screen
 // rectangle is printed (for pictures of it).
+#include "BenchSupport.h"
 #include "Handles.h"
 
 #include <windows.h>
@@ -23,45 +24,6 @@ constexpr UINT kOpenScreenshots = 0x40C;
 // IID_IAccessible, spelled out: the MinGW import libraries do not carry a usable one.
 const IID kIidAccessible = {
     0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
-
-struct Search {
-    DWORD process;
-    const wchar_t* className;
-    HWND found;
-};
-
-BOOL CALLBACK FindWindowOf(HWND window, LPARAM context)
-{
-    auto* search = reinterpret_cast<Search*>(context);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t name[128] = {};
-    if (owner == search->process && IsWindowVisible(window) && GetClassNameW(window, name, 128) &&
-        wcscmp(name, search->className) == 0) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND WindowOf(DWORD process, const wchar_t* className)
-{
-    Search search = {process, className, nullptr};
-    EnumWindows(FindWindowOf, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-double Now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return counter.QuadPart * 1000.0 / frequency.QuadPart;
-}
 
 // Reads one window's accessibility tree: the children that are thumbnails (check buttons), and
 // whether one of them is still busy (its picture being decoded).
@@ -146,8 +108,8 @@ int wmain(int argc, wchar_t** argv)
     const UniqueHandle thread(started.hThread);
 
     HWND main = nullptr;
-    for (double until = Now() + 60000; !main && Now() < until; Sleep(20))
-        main = WindowOf(started.dwProcessId, L"TavrinUIFram");
+    for (double until = MillisecondsNow() + 60000; !main && MillisecondsNow() < until; Sleep(20))
+        main = VisibleWindowOf(started.dwProcessId, L"TavrinUIFram");
     if (!main) {
         std::fprintf(stderr, "no main window\n");
         TerminateProcess(process.Get(), 1);
@@ -155,12 +117,12 @@ int wmain(int argc, wchar_t** argv)
     }
     Sleep(2000); // let the start-up's own work settle
 
-    const double asked = Now();
+    const double asked = MillisecondsNow();
     PostMessageW(main, kOpenScreenshots, 0, 0);
     HWND manager = nullptr;
-    for (double until = asked + 60000; !manager && Now() < until; Sleep(2))
-        manager = WindowOf(started.dwProcessId, L"MessageWnd");
-    const double shown = Now();
+    for (double until = asked + 60000; !manager && MillisecondsNow() < until; Sleep(2))
+        manager = VisibleWindowOf(started.dwProcessId, L"MessageWnd");
+    const double shown = MillisecondsNow();
     if (!manager) {
         std::fprintf(stderr, "the manager did not show\n");
         TerminateProcess(process.Get(), 1);
@@ -172,7 +134,7 @@ int wmain(int argc, wchar_t** argv)
     if (!tree.Connected())
         std::fprintf(stderr, "the manager's accessibility tree cannot be read\n");
     long first = 0, last = 0;
-    for (double until = asked + 60000; Now() < until && !last; Sleep(20)) {
+    for (double until = asked + 60000; MillisecondsNow() < until && !last; Sleep(20)) {
         const long count = tree.Count();
         for (long id = 1; id <= count && !first; ++id)
             if (tree.IsThumbnail(id))
@@ -185,11 +147,11 @@ int wmain(int argc, wchar_t** argv)
     std::vector<long> tiles;
     size_t stillBusy = 0;
     if (last) {
-        for (double until = asked + 600000; Now() < until; Sleep(10)) {
+        for (double until = asked + 600000; MillisecondsNow() < until; Sleep(10)) {
             if (firstDecoded < 0 && !tree.Busy(first))
-                firstDecoded = Now();
+                firstDecoded = MillisecondsNow();
             if (firstDecoded >= 0 && !tree.Busy(last)) {
-                const double seen = Now();
+                const double seen = MillisecondsNow();
                 if (tiles.empty())
                     tiles = tree.Thumbnails();
                 stillBusy = 0;

@@ -3,6 +3,7 @@
 // and its process awaited before the next start. Prints every run, both medians and their ratio.
 //
 //   startup_bench RUNS FOLDER_A EXE_A CLASS_A FOLDER_B EXE_B CLASS_B
+#include "BenchSupport.h"
 #include "Handles.h"
 
 #include <windows.h>
@@ -14,48 +15,25 @@
 
 namespace {
 
-struct Search {
-    DWORD process;
-    const wchar_t* className;
-    HWND found;
-};
-
-BOOL CALLBACK FindWindowOf(HWND window, LPARAM context)
-{
-    auto* search = reinterpret_cast<Search*>(context);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t name[128] = {};
-    if (owner == search->process && IsWindowVisible(window) && GetClassNameW(window, name, 128) &&
-        wcscmp(name, search->className) == 0) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // Milliseconds from the start to the window shown; negative on failure.
 double TimeOneStart(const std::wstring& folder, const std::wstring& exe, const wchar_t* className)
 {
-    LARGE_INTEGER frequency, started, now;
-    QueryPerformanceFrequency(&frequency);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
     std::wstring commandLine = L"\"" + folder + L"\\" + exe + L"\"";
-    QueryPerformanceCounter(&started);
+    const double started = MillisecondsNow();
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         folder.c_str(), &startup, &process))
         return -1;
     const UniqueHandle processHandle(process.hProcess);
     const UniqueHandle threadHandle(process.hThread);
-    Search search = {process.dwProcessId, className, nullptr};
+    HWND found = nullptr;
     double elapsed = -1;
     for (;;) {
-        EnumWindows(FindWindowOf, reinterpret_cast<LPARAM>(&search));
-        QueryPerformanceCounter(&now);
-        const double ms = (now.QuadPart - started.QuadPart) * 1000.0 / frequency.QuadPart;
-        if (search.found) {
+        found = VisibleWindowOf(process.dwProcessId, className);
+        const double ms = MillisecondsNow() - started;
+        if (found) {
             elapsed = ms;
             break;
         }
@@ -63,8 +41,8 @@ double TimeOneStart(const std::wstring& folder, const std::wstring& exe, const w
             break;
         Sleep(2);
     }
-    if (search.found)
-        PostMessageW(search.found, WM_CLOSE, 0, 0);
+    if (found)
+        PostMessageW(found, WM_CLOSE, 0, 0);
     if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0)
         TerminateProcess(process.hProcess, 1);
     return elapsed;

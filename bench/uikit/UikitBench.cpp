@@ -1,6 +1,7 @@
 // Cost of a skinned window of 300 controls (building the layout, creating the window, first
 // layout and paint) and the memory it takes, next to a plain Win32 window with 300 child windows
 // showing the same texts. Each variant runs several rounds; the median is reported.
+#include "BenchSupport.h"
 #include "UIlib.h"
 
 #include <ole2.h>
@@ -16,18 +17,6 @@ namespace {
 constexpr int kRows = 30;
 constexpr int kColumns = 10; // 300 controls in rows of ten
 constexpr int kRounds = 7;
-
-double Now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 SIZE_T PrivateBytes()
 {
@@ -100,11 +89,11 @@ struct Sample {
 Sample KitRound(const std::wstring& layout, int dpi)
 {
     const SIZE_T before = PrivateBytes();
-    const double start = Now();
+    const double start = MillisecondsNow();
     auto* window = new BenchWindow(layout, dpi);
     window->Create(nullptr, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 0, 0, 0);
     UpdateWindow(window->GetHWND());
-    const double elapsed = Now() - start;
+    const double elapsed = MillisecondsNow() - start;
     const double kilobytes =
         (static_cast<double>(PrivateBytes()) - static_cast<double>(before)) / 1024.0;
     DestroyWindow(window->GetHWND());
@@ -121,7 +110,7 @@ LRESULT CALLBACK PlainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 Sample PlainRound()
 {
     const SIZE_T before = PrivateBytes();
-    const double start = Now();
+    const double start = MillisecondsNow();
     HWND parent =
         CreateWindowExW(0, L"OrvaneBenchPlain", L"bench", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
                         0, 0, 1000, 900, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -141,7 +130,7 @@ Sample PlainRound()
         }
     }
     RedrawWindow(parent, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    const double elapsed = Now() - start;
+    const double elapsed = MillisecondsNow() - start;
     const double kilobytes =
         (static_cast<double>(PrivateBytes()) - static_cast<double>(before)) / 1024.0;
     DestroyWindow(parent);

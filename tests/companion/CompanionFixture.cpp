@@ -150,25 +150,26 @@ HWND CompanionTest::WaitForMainWindow(DWORD timeoutMs)
 SeenBox CompanionTest::WaitForBoxOf(DWORD processId, DWORD timeoutMs)
 {
     SeenBox seen;
+    // Other skinned windows share the boxes' class: a box is the one with the boxes' controls.
     WaitUntil(
         [&] {
-            const std::vector<HWND> boxes = ProcessWindows(processId, L"MessageWnd");
-            if (boxes.empty())
-                return false;
-            UiProbe probe(boxes.front());
-            UiControlInfo header, message, yes, cancel, close;
-            if (!probe.Find(L"header", header) || !probe.Find(L"messagebox", message) ||
-                !probe.Find(L"yesBtn", yes) || !probe.Find(L"cancleBtn", cancel) ||
-                !probe.Find(L"closebtn", close))
-                return false;
-            seen.window = boxes.front();
-            seen.header = header.text;
-            seen.message = message.text;
-            seen.cancelShown = cancel.Visible();
-            seen.buttons = {{L"yesBtn", yes.bounds},
-                            {L"cancleBtn", cancel.bounds},
-                            {L"closebtn", close.bounds}};
-            return true;
+            for (HWND window : ProcessWindows(processId, L"MessageWnd")) {
+                UiProbe probe(window);
+                UiControlInfo header, message, yes, cancel, close;
+                if (!probe.Find(L"header", header) || !probe.Find(L"messagebox", message) ||
+                    !probe.Find(L"yesBtn", yes) || !probe.Find(L"cancleBtn", cancel) ||
+                    !probe.Find(L"closebtn", close))
+                    continue;
+                seen.window = window;
+                seen.header = header.text;
+                seen.message = message.text;
+                seen.cancelShown = cancel.Visible();
+                seen.buttons = {{L"yesBtn", yes.bounds},
+                                {L"cancleBtn", cancel.bounds},
+                                {L"closebtn", close.bounds}};
+                return true;
+            }
+            return false;
         },
         timeoutMs, 100);
     return seen;

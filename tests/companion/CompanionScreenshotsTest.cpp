@@ -16,26 +16,10 @@ namespace {
 
 constexpr UINT kOpenScreenshots = 0x40C;
 
-// A small 24-bit bitmap of one colour: a picture every decoder reads.
 // Last-write times chosen by the test: minute `minute` of one day in 2014 (UTC, as stored).
 bool SetWriteTime(const std::wstring& path, int minute)
 {
-    SYSTEMTIME fields = {};
-    fields.wYear = 2014;
-    fields.wMonth = 3;
-    fields.wDay = 7;
-    fields.wHour = 8;
-    fields.wMinute = static_cast<WORD>(minute);
-    FILETIME time = {};
-    if (!SystemTimeToFileTime(&fields, &time))
-        return false;
-    HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    const bool set = SetFileTime(file, nullptr, nullptr, &time) != FALSE;
-    CloseHandle(file);
-    return set;
+    return SetLastWriteTime(path, 2014, 3, 7, 8, minute);
 }
 
 std::string FileCodePage(const std::wstring& text)
@@ -106,6 +90,7 @@ class ScreenshotsTest : public CompanionTest {
         ASSERT_TRUE(WriteFileBytes(path, bytes));
         ASSERT_TRUE(SetWriteTime(path, minute));
     }
+    // A small bitmap of one colour: a picture every decoder reads.
     void AddPicture(const std::wstring& relative, int minute)
     {
         AddFile(relative, minute, BitmapFile(64, 40, [](int, int) {
@@ -196,48 +181,6 @@ class ScreenshotsTest : public CompanionTest {
         return nullptr;
     }
 
-    // A message box of the companion other than the manager itself.
-    SeenBox WaitForNotice(HWND manager)
-    {
-        SeenBox seen;
-        WaitUntil(
-            [&] {
-                for (HWND window : ProcessWindows(orvane.Id(), L"MessageWnd")) {
-                    if (window == manager)
-                        continue;
-                    UiProbe probe(window);
-                    UiControlInfo header, message, yes, cancel, close;
-                    if (!probe.Find(L"header", header) || !probe.Find(L"messagebox", message) ||
-                        !probe.Find(L"yesBtn", yes) || !probe.Find(L"cancleBtn", cancel) ||
-                        !probe.Find(L"closebtn", close))
-                        continue;
-                    seen.window = window;
-                    seen.header = header.text;
-                    seen.message = message.text;
-                    seen.cancelShown = cancel.Visible();
-                    seen.buttons = {{L"yesBtn", yes.bounds},
-                                    {L"cancleBtn", cancel.bounds},
-                                    {L"closebtn", close.bounds}};
-                    return true;
-                }
-                return false;
-            },
-            15000, 100);
-        return seen;
-    }
-
-    // Which of two windows lies above the other.
-    static bool IsAbove(HWND upper, HWND lower)
-    {
-        for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
-            if (w == upper)
-                return true;
-            if (w == lower)
-                return false;
-        }
-        return false;
-    }
-
     TempFolder pictures;
     const std::wstring quill = pictures / L"Quill";
 };
@@ -308,17 +251,17 @@ TEST_F(ScreenshotsTest, TilesOldestFirstCopyDeleteAndOneWindow)
 
     // Nothing selected: both buttons say so (delete asks first).
     ASSERT_TRUE(UiProbe(manager).Click(L"fuzhi"));
-    SeenBox box = WaitForNotice(manager);
+    SeenBox box = WaitForBox();
     EXPECT_EQ(L"提示", box.header);
     EXPECT_EQ(L"无选中图片", box.message);
     EXPECT_FALSE(box.cancelShown);
     ASSERT_TRUE(Answer(box, L"yesBtn"));
     ASSERT_TRUE(UiProbe(manager).Click(L"shanchu"));
-    box = WaitForNotice(manager);
+    box = WaitForBox();
     EXPECT_EQ(L"确认删除选中文件?", box.message);
     EXPECT_TRUE(box.cancelShown);
     ASSERT_TRUE(Answer(box, L"yesBtn"));
-    box = WaitForNotice(manager);
+    box = WaitForBox();
     EXPECT_EQ(L"无选中图片", box.message);
     ASSERT_TRUE(Answer(box, L"yesBtn"));
 
@@ -336,7 +279,7 @@ TEST_F(ScreenshotsTest, TilesOldestFirstCopyDeleteAndOneWindow)
         },
         10000));
     ASSERT_TRUE(UiProbe(manager).Click(L"fuzhi"));
-    box = WaitForNotice(manager);
+    box = WaitForBox();
     EXPECT_EQ(L"选中图片已复制到剪切板", box.message);
     ASSERT_TRUE(Answer(box, L"yesBtn"));
     const std::wstring first = quill + L"\\100%.bmp";
@@ -351,13 +294,13 @@ TEST_F(ScreenshotsTest, TilesOldestFirstCopyDeleteAndOneWindow)
 
     // Delete the two after a first "cancel".
     ASSERT_TRUE(UiProbe(manager).Click(L"shanchu"));
-    box = WaitForNotice(manager);
+    box = WaitForBox();
     EXPECT_EQ(L"确认删除选中文件?", box.message);
     ASSERT_TRUE(Answer(box, L"cancleBtn"));
     EXPECT_TRUE(FileExists(first));
     EXPECT_TRUE(FileExists(second));
     ASSERT_TRUE(UiProbe(manager).Click(L"shanchu"));
-    box = WaitForNotice(manager);
+    box = WaitForBox();
     ASSERT_TRUE(Answer(box, L"yesBtn"));
     ASSERT_TRUE(WaitUntil([&] { return Tiles(manager).size() == 10; }, 10000));
     EXPECT_FALSE(FileExists(first));

@@ -17,16 +17,6 @@ namespace {
 const wchar_t kNetworkError[] = L"网络错误，请稍后重试";
 const wchar_t kSignedOutCaption[] = L"登陆/注册";
 
-// `upper` lies above `lower` in the z-order of top-level windows.
-bool IsAbove(HWND upper, HWND lower)
-{
-    for (HWND window = GetWindow(lower, GW_HWNDPREV); window;
-         window = GetWindow(window, GW_HWNDPREV))
-        if (window == upper)
-            return true;
-    return false;
-}
-
 } // namespace
 
 class CompanionSignInTest : public CompanionTest {

@@ -49,18 +49,6 @@ SeenLabel Look(HWND window)
     return seen;
 }
 
-// Whether `upper` comes before `lower` in the system's order of top-level windows.
-bool IsAbove(HWND upper, HWND lower)
-{
-    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
-        if (w == upper)
-            return true;
-        if (w == lower)
-            return false;
-    }
-    return false;
-}
-
 class PingWindowTest : public ::testing::Test {
   protected:
     void SetUp() override

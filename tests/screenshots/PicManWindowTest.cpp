@@ -24,21 +24,7 @@ class OpenWindow : public CPicManWnd {
 
 bool WriteAt(const std::wstring& path, WORD minute)
 {
-    if (!WriteFileBytes(path, "not a picture"))
-        return false;
-    SYSTEMTIME fields = {};
-    fields.wYear = 2019;
-    fields.wMonth = 6;
-    fields.wDay = 1;
-    fields.wMinute = minute;
-    FILETIME time = {};
-    SystemTimeToFileTime(&fields, &time);
-    HANDLE file =
-        CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    const bool set = file != INVALID_HANDLE_VALUE && SetFileTime(file, nullptr, nullptr, &time);
-    if (file != INVALID_HANDLE_VALUE)
-        CloseHandle(file);
-    return set;
+    return WriteFileBytes(path, "not a picture") && SetLastWriteTime(path, 2019, 6, 1, 0, minute);
 }
 
 std::wstring Image(CPaintManagerUI& manager, const wchar_t* button)

@@ -15,23 +15,7 @@ namespace {
 
 bool WriteAt(const std::wstring& path, WORD minute, WORD second = 0)
 {
-    if (!WriteFileBytes(path, "x"))
-        return false;
-    SYSTEMTIME fields = {};
-    fields.wYear = 2016;
-    fields.wMonth = 11;
-    fields.wDay = 3;
-    fields.wHour = 23;
-    fields.wMinute = minute;
-    fields.wSecond = second;
-    FILETIME time = {};
-    SystemTimeToFileTime(&fields, &time);
-    HANDLE file =
-        CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    const bool set = file != INVALID_HANDLE_VALUE && SetFileTime(file, nullptr, nullptr, &time);
-    if (file != INVALID_HANDLE_VALUE)
-        CloseHandle(file);
-    return set;
+    return WriteFileBytes(path, "x") && SetLastWriteTime(path, 2016, 11, 3, 23, minute, second);
 }
 
 } // namespace

@@ -9,6 +9,9 @@ std::string ReadFileBytes(const std::wstring& path);
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
+// Sets a file's last-write time to the given UTC date and time (never the clock).
+bool SetLastWriteTime(const std::wstring& path, int year, int month, int day, int hour, int minute,
+                      int second = 0);
 // The folder of the running test program, without a trailing backslash.
 std::wstring TestProgramFolder();
 

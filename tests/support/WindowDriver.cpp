@@ -119,6 +119,15 @@ POINT ClientCentre(HWND window, const RECT& screen)
     return centre;
 }
 
+bool IsAbove(HWND upper, HWND lower)
+{
+    for (HWND window = GetWindow(lower, GW_HWNDPREV); window;
+         window = GetWindow(window, GW_HWNDPREV))
+        if (window == upper)
+            return true;
+    return false;
+}
+
 ComApartment::ComApartment()
     : m_initialised(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
 {

@@ -53,6 +53,8 @@ bool MouseClickAt(POINT screen);
 void ClickAt(HWND window, POINT client);
 // The centre of a screen rectangle in a window's client coordinates.
 POINT ClientCentre(HWND window, const RECT& screen);
+// Whether `upper` lies above `lower` in the z-order of top-level windows.
+bool IsAbove(HWND upper, HWND lower);
 
 // This thread in a single-threaded COM apartment for the object's lifetime.
 class ComApartment {
