@@ -31,6 +31,38 @@ std::string Gbk(const std::wstring& text)
     return bytes;
 }
 
+// The screen's pixels inside `area`, row by row.
+std::vector<COLORREF> ScreenPixels(const RECT& area)
+{
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    std::vector<COLORREF> pixels;
+    if (width <= 0 || height <= 0)
+        return pixels;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap && bits) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+        GdiFlush();
+        const COLORREF* first = static_cast<const COLORREF*>(bits);
+        pixels.assign(first, first + width * height);
+        SelectObject(memory, old);
+    }
+    if (bitmap)
+        DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
 } // namespace
 
 class CompanionMainWindowTest : public CompanionTest {
@@ -191,6 +223,52 @@ TEST_F(CompanionMainWindowTest, MessagesAndTheMenuOpenTheirPagesInTheDefaultBrow
     EXPECT_TRUE(ClosesCleanly());
 }
 
+TEST_F(CompanionMainWindowTest, TheForumAndGameTabsOpenTheirPagesAndTheHomeTabStaysHome)
+{
+    ASSERT_TRUE(StartWithMainWindow());
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(mainWindow) != FALSE; }, 10000));
+    SetForegroundWindow(mainWindow);
+    const RECT home = Control(L"首页").bounds, gameArea = Control(L"专区").bounds;
+    RECT tabs;
+    UnionRect(&tabs, &home, &gameArea);
+    // The home tab starts selected, with its selection picture, and the settings area shown.
+    std::vector<COLORREF> atStart;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<COLORREF> now = ScreenPixels(tabs);
+            const bool settled = !now.empty() && now == atStart;
+            atStart = now;
+            return settled;
+        },
+        10000, 200));
+
+    struct Row {
+        const wchar_t* tab;
+        const char* page; // null: no page
+    };
+    const Row rows[] = {
+        {L"论坛", "/forum-8844-1.html"},
+        {L"专区", "/"},
+        {L"首页", nullptr},
+        // Opens the next page only after the home tab's click has been handled, so that a page
+        // the home tab opened would show up before it.
+        {L"论坛", "/forum-8844-1.html"},
+    };
+    std::vector<std::wstring> expected;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(row.tab)));
+        ASSERT_TRUE(Click(row.tab));
+        if (!row.page)
+            continue;
+        expected.push_back(Site() + FromUtf8(row.page));
+        EXPECT_EQ(WaitForOpenedPage(expected.size()), expected.back());
+    }
+    EXPECT_EQ(OpenedPages(), expected);
+    EXPECT_TRUE(Control(L"ResSetting").Visible());
+    EXPECT_TRUE(ScreenPixels(tabs) == atStart) << "the tabs no longer look as at the start";
+    EXPECT_TRUE(ClosesCleanly());
+}
+
 TEST_F(CompanionMainWindowTest, MessagesOpenTheSyncBoxTheChooserAndAboutOwnedByTheMainWindow)
 {
     ASSERT_TRUE(StartWithMainWindow());
@@ -254,6 +332,7 @@ TEST_F(CompanionMainWindowTest, AServiceThatCannotStartIsRecordedAndTheWindowSti
         const char* what;
         bool holdPipe;
         bool userFolderIsAFile;
+        bool reporterRefuses; // the companion built with a usage reporter that cannot start
         std::vector<std::wstring> records; // error records in log\libLog.log
         bool windowRecord; // and the window's own " | 创建数据信息功能失败"
     };
@@ -261,14 +340,22 @@ TEST_F(CompanionMainWindowTest, AServiceThatCannotStartIsRecordedAndTheWindowSti
         {"pipe name held elsewhere",
          true,
          false,
+         false,
          {L"CMarrowUIFrameWnd::CreateDataInfo | 获取默认用户配置失败"},
          false},
         {"user folder is a file",
          false,
          true,
+         false,
          {L"CMarrowUIFrameWnd::CreateDataInfo | 初始化本地用户信息管理器失败",
           L"CMarrowUIFrameWnd::HandleMessage | 创建数据信息功能失败"},
          true},
+        {"usage reporter cannot start",
+         false,
+         false,
+         true,
+         {L"CMarrowUIFrameWnd::CreateDataInfo | 开启数据收集功能失败"},
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -280,8 +367,14 @@ TEST_F(CompanionMainWindowTest, AServiceThatCannotStartIsRecordedAndTheWindowSti
                                     1, 512, 512, 0, nullptr);
             ASSERT_NE(held, INVALID_HANDLE_VALUE) << GetLastError();
         }
-        if (row.userFolderIsAFile)
+        if (row.userFolderIsAFile) {
             ASSERT_TRUE(WriteFileBytes(install / L"user", "not a folder"));
+        }
+        const std::wstring program = row.reporterRefuses
+                                         ? L"\\companion-doubles\\refusing-reporter\\Orvane.exe"
+                                         : L"\\Orvane.exe";
+        ASSERT_TRUE(CopyFileW((TestProgramFolder() + program).c_str(),
+                              (install / L"Orvane.exe").c_str(), FALSE));
 
         ASSERT_TRUE(StartWithMainWindow());
         EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(mainWindow) != FALSE; }, 10000));
