@@ -66,12 +66,14 @@ UiRect ToUiRect(const RECT& r)
                   static_cast<int>(r.bottom)};
 }
 
-// The largest window we keep an off-screen picture for; beyond it painting goes straight to the
-// window (slower, but no huge allocation for an absurd size).
+// The largest window size we accept, and the widest window we keep an off-screen strip for;
+// beyond it painting goes straight to the window (it may flicker, but no huge allocation for an
+// absurd size).
 constexpr int kMaxBufferSide = 16384;
 
-// The off-screen strip that updates are painted through: about this many bytes, and never fewer
-// rows than this (a line of text or a button's height at most scales).
+// The off-screen strip that updates are painted through: about this many bytes (small enough to
+// stay in the processor's cache), and never fewer rows than this, so that a very wide window is
+// not painted in slivers.
 constexpr int kStripBytes = 1 << 20;
 constexpr int kMinStripRows = 64;
 
