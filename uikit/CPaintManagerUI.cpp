@@ -66,9 +66,16 @@ UiRect ToUiRect(const RECT& r)
                   static_cast<int>(r.bottom)};
 }
 
-// The largest window we keep an off-screen picture for; beyond it painting goes straight to the
-// window (slower, but no huge allocation for an absurd size).
+// The largest window size we accept, and the widest window we keep an off-screen strip for;
+// beyond it painting goes straight to the window (it may flicker, but no huge allocation for an
+// absurd size).
 constexpr int kMaxBufferSide = 16384;
+
+// The off-screen strip that updates are painted through: about this many bytes (small enough to
+// stay in the processor's cache), and never fewer rows than this, so that a very wide window is
+// not painted in slivers.
+constexpr int kStripBytes = 1 << 20;
+constexpr int kMinStripRows = 64;
 
 } // namespace
 
@@ -767,16 +774,20 @@ void CPaintManagerUI::Paint()
     const int width = client.right - client.left, height = client.bottom - client.top;
     RECT area;
     if (IntersectRect(&area, &ps.rcPaint, &client) && width > 0 && height > 0) {
+        // The update is painted band by band through one strip of rows as wide as the window,
+        // instead of through a picture of the whole window: a large window at a high scale then
+        // keeps and first touches about a megabyte instead of tens, and each band is copied to
+        // the window while it is still in the processor's cache.
         Offscreen& buffer = *m_offscreen;
-        if ((buffer.size.cx != width || buffer.size.cy != height) && width <= kMaxBufferSide &&
-            height <= kMaxBufferSide) {
+        const int rows = std::min(height, std::max(kMinStripRows, kStripBytes / (4 * width)));
+        if ((buffer.size.cx != width || buffer.size.cy != rows) && width <= kMaxBufferSide) {
             buffer.dc.Reset();
             buffer.bitmap.Reset();
             buffer.size = SIZE{0, 0};
             BITMAPINFO info = {};
             info.bmiHeader.biSize = sizeof info.bmiHeader;
             info.bmiHeader.biWidth = width;
-            info.bmiHeader.biHeight = -height;
+            info.bmiHeader.biHeight = -rows;
             info.bmiHeader.biPlanes = 1;
             info.bmiHeader.biBitCount = 32;
             info.bmiHeader.biCompression = BI_RGB;
@@ -785,24 +796,28 @@ void CPaintManagerUI::Paint()
             if (buffer.bitmap) {
                 buffer.dc = MemoryDC(dc);
                 buffer.dc.Select(buffer.bitmap.Get());
-                buffer.size = SIZE{width, height};
+                buffer.size = SIZE{width, rows};
             }
         }
-        const bool buffered =
-            buffer.dc.Get() && buffer.size.cx == width && buffer.size.cy == height;
-        HDC target = buffered ? buffer.dc.Get() : dc;
-        HBRUSH base = GetSysColorBrush(COLOR_WINDOW);
-        FillRect(target, &area, base);
-        {
-            UiCanvas canvas(target, m_scale);
-            const RECT layoutArea = ToRect(m_scale.CoverInLayout(ToUiRect(area)));
-            UiCanvas::ClipScope clip(canvas, layoutArea);
-            if (m_pRoot)
-                m_pRoot->DoPaint(canvas, layoutArea);
+        const bool buffered = buffer.dc.Get() && buffer.size.cx == width && buffer.size.cy == rows;
+        const COLORREF base = GetSysColor(COLOR_WINDOW);
+        const int step = buffered ? rows : area.bottom - area.top;
+        for (int top = area.top; top < area.bottom; top += step) {
+            const RECT band = {area.left, top, area.right, std::min<LONG>(top + step, area.bottom)};
+            {
+                // Buffered, the strip's first row is the band's first row.
+                UiCanvas canvas(buffered ? buffer.dc.Get() : dc, m_scale, band,
+                                buffered ? POINT{0, top} : POINT{0, 0});
+                canvas.FillBackground(base);
+                const RECT layoutArea = ToRect(m_scale.CoverInLayout(ToUiRect(band)));
+                UiCanvas::ClipScope clip(canvas, layoutArea);
+                if (m_pRoot)
+                    m_pRoot->DoPaint(canvas, layoutArea);
+            }
+            if (buffered)
+                BitBlt(dc, band.left, band.top, band.right - band.left, band.bottom - band.top,
+                       buffer.dc.Get(), band.left, 0, SRCCOPY);
         }
-        if (buffered)
-            BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, target,
-                   area.left, area.top, SRCCOPY);
     }
     EndPaint(m_hWnd, &ps);
 }

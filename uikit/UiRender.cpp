@@ -20,6 +20,18 @@ Gdiplus::RectF ToRectF(const RECT& rect)
                           static_cast<Gdiplus::REAL>(rect.bottom - rect.top));
 }
 
+void FillSolid(HDC dc, const RECT& rect, COLORREF colour)
+{
+    SetDCBrushColor(dc, colour);
+    FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+}
+
+bool Contains(const RECT& outer, const RECT& inner)
+{
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
+
 RECT DestinationOf(const ImageDescriptor& image, const RECT& rect)
 {
     if (!image.hasDest)
@@ -54,9 +66,10 @@ bool UiCanvas::IsImagePending(const UiImageCache& images, const std::wstring& de
            !image.IsEmpty() && images.IsPending(UiResources::FromUtf8(image.file));
 }
 
-UiCanvas::UiCanvas(HDC dc, const DpiScale& scale)
-    : m_dc(dc),
-      m_scale(scale), m_clip{-kMaxCoordinate, -kMaxCoordinate, kMaxCoordinate, kMaxCoordinate}
+UiCanvas::UiCanvas(HDC dc, const DpiScale& scale, const RECT& area, POINT dcOrigin)
+    : m_dc(dc), m_scale(scale),
+      m_origin(dcOrigin), m_clip{area.left - dcOrigin.x, area.top - dcOrigin.y,
+                                 area.right - dcOrigin.x, area.bottom - dcOrigin.y}
 {
     if (EnsureGdiplus()) {
         m_graphics = std::make_unique<Gdiplus::Graphics>(dc);
@@ -65,12 +78,38 @@ UiCanvas::UiCanvas(HDC dc, const DpiScale& scale)
     }
 }
 
+UiCanvas::~UiCanvas()
+{
+    SettleBackground();
+}
+
+void UiCanvas::FillBackground(COLORREF colour)
+{
+    SettleBackground();
+    m_background = m_clip;
+    m_backgroundColour = colour;
+    m_backgroundPending = !IsRectEmpty(&m_clip);
+}
+
+void UiCanvas::SettleBackground()
+{
+    if (!m_backgroundPending)
+        return;
+    m_backgroundPending = false;
+    HDC dc = m_graphics ? m_graphics->GetHDC() : m_dc;
+    FillSolid(dc, m_background, m_backgroundColour);
+    if (m_graphics)
+        m_graphics->ReleaseHDC(dc);
+}
+
 RECT UiCanvas::Device(const RECT& layout) const
 {
     if (m_scale.IsIdentity())
-        return layout;
-    return RECT{m_scale.ToDevice(layout.left), m_scale.ToDevice(layout.top),
-                m_scale.ToDevice(layout.right), m_scale.ToDevice(layout.bottom)};
+        return RECT{layout.left - m_origin.x, layout.top - m_origin.y, layout.right - m_origin.x,
+                    layout.bottom - m_origin.y};
+    return RECT{
+        m_scale.ToDevice(layout.left) - m_origin.x, m_scale.ToDevice(layout.top) - m_origin.y,
+        m_scale.ToDevice(layout.right) - m_origin.x, m_scale.ToDevice(layout.bottom) - m_origin.y};
 }
 
 UiCanvas::ClipScope::ClipScope(UiCanvas& canvas, const RECT& rect)
@@ -95,8 +134,27 @@ void UiCanvas::ApplyClip()
 
 void UiCanvas::FillColor(const RECT& rect, DWORD argb)
 {
-    if (!m_graphics || (argb >> 24) == 0)
+    if ((argb >> 24) == 0)
         return;
+    if ((argb >> 24) == 0xFF) {
+        // Opaque colour: plain GDI, clipped here. GDI+ fills through paths and clip regions, which
+        // costs far more per call and grows with the rows the fill covers.
+        const RECT device = Device(rect);
+        RECT area;
+        if (!IntersectRect(&area, &device, &m_clip))
+            return;
+        if (m_backgroundPending && Contains(area, m_background))
+            m_backgroundPending = false; // painted over whole: no need to lay it first
+        SettleBackground();
+        HDC dc = m_graphics ? m_graphics->GetHDC() : m_dc;
+        FillSolid(dc, area, RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
+        if (m_graphics)
+            m_graphics->ReleaseHDC(dc);
+        return;
+    }
+    if (!m_graphics)
+        return;
+    SettleBackground();
     Gdiplus::SolidBrush brush(ToColor(argb));
     m_graphics->FillRectangle(&brush, ToRectF(Device(rect)));
 }
@@ -105,6 +163,7 @@ void UiCanvas::DrawBorder(const RECT& rect, DWORD argb, int width)
 {
     if (!m_graphics || width <= 0 || (argb >> 24) == 0)
         return;
+    SettleBackground();
     Gdiplus::Pen pen(ToColor(argb), static_cast<Gdiplus::REAL>(m_scale.Thickness(width)));
     pen.SetAlignment(Gdiplus::PenAlignmentInset);
     Gdiplus::RectF r = ToRectF(Device(rect));
@@ -158,6 +217,7 @@ bool UiCanvas::DrawImage(UiImageCache& images, const RECT& rect, const std::wstr
     if (source.IsEmpty() || IsRectEmpty(&dest))
         return false;
 
+    SettleBackground();
     Gdiplus::ImageAttributes attributes;
     attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
     if (image.fade < 255) {
@@ -203,6 +263,7 @@ void UiCanvas::DrawText(const RECT& rect, const std::wstring& text, DWORD argb, 
 {
     if (text.empty() || IsRectEmpty(&m_clip))
         return;
+    SettleBackground();
     HDC dc = m_graphics ? m_graphics->GetHDC() : m_dc;
     const int saved = SaveDC(dc);
     IntersectClipRect(dc, m_clip.left, m_clip.top, m_clip.right, m_clip.bottom);

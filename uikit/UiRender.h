@@ -1,7 +1,8 @@
 #pragma once
 
-// Painting of one window update: pictures and colours through GDI+ (alpha, scaling), text through
-// GDI (font substitution works there the same on Windows and under Wine), all clipped to the
+// Painting of one window update: pictures, borders and translucent colours through GDI+ (alpha,
+// scaling), opaque colours through GDI (many times cheaper, the same pixels), text through GDI
+// (font substitution works there the same on Windows and under Wine), all clipped to the
 // rectangle of the control being painted and of its containers. Callers speak layout units; the
 // canvas draws them at the window's scale.
 
@@ -15,13 +16,21 @@ class UiImageCache;
 
 class UiCanvas {
   public:
-    explicit UiCanvas(HDC dc, const DpiScale& scale = DpiScale());
+    // Draws the window pixels of `area` (nothing outside it) into `dc`, whose pixel (0, 0) stands
+    // for the window pixel `dcOrigin`.
+    UiCanvas(HDC dc, const DpiScale& scale, const RECT& area, POINT dcOrigin);
+    ~UiCanvas();
     UiCanvas(const UiCanvas&) = delete;
     UiCanvas& operator=(const UiCanvas&) = delete;
 
-    HDC Dc() const { return m_dc; }
+    // The device context, for drawing of one's own: the background is laid first.
+    HDC Dc()
+    {
+        SettleBackground();
+        return m_dc;
+    }
     const DpiScale& Scale() const { return m_scale; }
-    // The clip in the window's pixels.
+    // The clip in the pixels of the device context.
     const RECT& Clip() const { return m_clip; }
 
     // Narrows the clip for its lifetime.
@@ -38,6 +47,11 @@ class UiCanvas {
         RECT m_saved;
     };
 
+    // Lays `colour` over the whole area before anything else is drawn, unless the first drawing
+    // is an opaque fill that covers it all (most often the root's colour): every pixel is then
+    // written once, not twice.
+    void FillBackground(COLORREF colour);
+
     void FillColor(const RECT& rect, DWORD argb);
     void DrawBorder(const RECT& rect, DWORD argb, int width);
     // `descriptor` is an image attribute value (plain name or file='...' source='...').
@@ -53,10 +67,15 @@ class UiCanvas {
 
   private:
     void ApplyClip();
+    void SettleBackground();
     RECT Device(const RECT& layout) const;
 
     HDC m_dc;
     DpiScale m_scale;
+    POINT m_origin;
     std::unique_ptr<Gdiplus::Graphics> m_graphics;
     RECT m_clip;
+    RECT m_background = {0, 0, 0, 0};
+    COLORREF m_backgroundColour = 0;
+    bool m_backgroundPending = false;
 };

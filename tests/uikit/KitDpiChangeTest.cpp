@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -169,4 +171,116 @@ TEST(DisplayScale, PicturesComeFromTheArtNearestTheWindowScale)
     }
     CPaintManagerUI::SetResourceZip(L"", false);
     CPaintManagerUI::SetResourcePath(L"");
+}
+
+namespace {
+
+// The window's client pixels as the screen shows them, read in one copy.
+class ClientPixels {
+  public:
+    explicit ClientPixels(HWND hwnd)
+    {
+        RECT client;
+        GetClientRect(hwnd, &client);
+        m_width = client.right;
+        m_height = client.bottom;
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = m_width;
+        info.bmiHeader.biHeight = -m_height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        HDC windowDc = GetDC(hwnd);
+        HDC memory = CreateCompatibleDC(windowDc);
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ previous = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, m_width, m_height, windowDc, 0, 0, SRCCOPY);
+        GdiFlush();
+        const auto* words = static_cast<const std::uint32_t*>(bits);
+        m_pixels.assign(words, words + static_cast<std::size_t>(m_width) * m_height);
+        SelectObject(memory, previous);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(hwnd, windowDc);
+    }
+    int Height() const { return m_height; }
+    COLORREF At(int x, int y) const
+    {
+        const std::uint32_t v = m_pixels[static_cast<std::size_t>(y) * m_width + x];
+        return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+    }
+
+  private:
+    int m_width = 0, m_height = 0;
+    std::vector<std::uint32_t> m_pixels;
+};
+
+bool Near(COLORREF a, COLORREF b, int tolerance)
+{
+    return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance &&
+           std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
+}
+
+} // namespace
+
+// A large window is painted through an off-screen strip, band by band: at every scale every row
+// of a column shows its colour (no seam, no band shifted or left out), the window's base colour
+// lies under a translucent colour and where nothing is drawn, and a later update of part of the
+// window, starting mid-way, lands in its place.
+TEST(DisplayScale, EveryRowOfATallWindowIsPaintedInItsPlace)
+{
+    const std::wstring layout = LR"(<Window size="1000,420"><HorizontalLayout>
+        <VerticalLayout width="100">
+          <Control name="upper" height="130" bkcolor="#FFFF0000"/>
+          <Control name="lower" bkcolor="#FFFF0000"/>
+        </VerticalLayout>
+        <Control width="100" bkcolor="#800000FF"/>
+        <Control/>
+      </HorizontalLayout></Window>)";
+    const COLORREF red = RGB(255, 0, 0), green = RGB(0, 160, 0);
+    const COLORREF base = GetSysColor(COLOR_WINDOW);
+    const COLORREF blended = RGB(GetRValue(base) * 127 / 255, GetGValue(base) * 127 / 255,
+                                 (GetBValue(base) * 127 + 255 * 128) / 255);
+    for (int dpi : {96, 144, 192}) {
+        SCOPED_TRACE(dpi);
+        TestWindow window(layout);
+        ASSERT_TRUE(window.CreateShown());
+        HWND hwnd = window.GetHWND();
+        CPaintManagerUI& manager = window.Manager();
+        manager.SetDpi(dpi);
+        const SIZE size = manager.GetInitSize();
+        SetWindowPos(hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        PumpPending();
+        const DpiScale& scale = manager.Scale();
+        const int redX = scale.ToDevice(50), blueX = scale.ToDevice(150),
+                  plainX = scale.ToDevice(500);
+        {
+            const ClientPixels pixels(hwnd);
+            ASSERT_EQ(scale.ToDevice(420), pixels.Height());
+            int wrong = 0;
+            for (int y = 0; y < pixels.Height(); ++y) {
+                wrong += pixels.At(redX, y) != red;
+                wrong += !Near(pixels.At(blueX, y), blended, 3);
+                wrong += pixels.At(plainX, y) != base;
+            }
+            EXPECT_EQ(0, wrong) << "first row: " << std::hex << pixels.At(redX, 0) << " "
+                                << pixels.At(blueX, 0) << " " << pixels.At(plainX, 0);
+        }
+
+        // Only the lower part changes: the update starts below the window's top.
+        window.Find<CControlUI>(L"lower")->SetBkColor(0xFF00A000);
+        UpdateWindow(hwnd);
+        PumpPending();
+        const ClientPixels pixels(hwnd);
+        const int split = scale.ToDevice(130);
+        int wrong = 0;
+        for (int y = 0; y < pixels.Height(); ++y)
+            wrong += pixels.At(redX, y) != (y < split ? red : green);
+        EXPECT_EQ(0, wrong);
+        DestroyWindow(hwnd);
+    }
 }
