@@ -138,6 +138,15 @@ std::vector<std::wstring> TextsOf(int id, const std::wstring& shown)
     return texts;
 }
 
+// An installation whose server does not answer: the dialog shows at once, without a log.
+bool Install(const TempFolder& folder)
+{
+    return CopyFileW((TestProgramFolder() + L"\\Updater.exe").c_str(),
+                     (folder / L"Updater.exe").c_str(), FALSE) &&
+           WriteFileBytes(folder / L"deploy.ini",
+                          "[Deploy]\r\nUpdateBaseUrl=http://127.0.0.1:9/Tavrin/GW2/\r\n");
+}
+
 int ColumnWidth(HWND list, int column)
 {
     DWORD_PTR width = 0;
@@ -153,12 +162,8 @@ TEST(UpdaterDisplayScale, TheDialogScalesWithTheDisplayDensityAndNothingClips)
     double columnShareAt96 = 0;
     for (int dpi : {96, 144, 192}) {
         SCOPED_TRACE(dpi);
-        // An installation whose server does not answer: the dialog shows at once, without a log.
         TempFolder install;
-        ASSERT_TRUE(CopyFileW((TestProgramFolder() + L"\\Updater.exe").c_str(),
-                              (install / L"Updater.exe").c_str(), FALSE));
-        ASSERT_TRUE(WriteFileBytes(install / L"deploy.ini",
-                                   "[Deploy]\r\nUpdateBaseUrl=http://127.0.0.1:9/Tavrin/GW2/\r\n"));
+        ASSERT_TRUE(Install(install));
         UpdaterDriver updater;
         {
             DisplayDensity density(static_cast<DWORD>(dpi));
@@ -227,4 +232,33 @@ TEST(UpdaterDisplayScale, TheDialogScalesWithTheDisplayDensityAndNothingClips)
         PostMessageW(dialog, WM_CLOSE, 0, 0);
         EXPECT_EQ(updater.WaitForExit(), 0);
     }
+}
+
+// Moved to a monitor of twice the density, the dialog scales the columns it sized itself (the
+// system scales the controls of the template); a width the player dragged scales with them.
+TEST(UpdaterDisplayScale, TheColumnsFollowAMoveToAMonitorOfAnotherDensity)
+{
+    ReadRawPixels();
+    TempFolder install;
+    ASSERT_TRUE(Install(install));
+    UpdaterDriver updater;
+    {
+        DisplayDensity density(96);
+        ASSERT_TRUE(density.IsSet());
+        ASSERT_TRUE(updater.Start(install / L"Updater.exe"));
+    }
+    HWND list = GetDlgItem(updater.Dialog(), kList);
+    ASSERT_EQ(ColumnWidth(list, 0), 250);
+    ASSERT_TRUE(SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, 200));
+
+    updater.MoveToDensity(192);
+    EXPECT_EQ(ColumnWidth(list, 0), 500);
+    EXPECT_EQ(ColumnWidth(list, 1), 400);
+    // Back: the widths it started from.
+    updater.MoveToDensity(96);
+    EXPECT_EQ(ColumnWidth(list, 0), 250);
+    EXPECT_EQ(ColumnWidth(list, 1), 200);
+
+    PostMessageW(updater.Dialog(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(updater.WaitForExit(), 0);
 }
