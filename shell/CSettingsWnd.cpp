@@ -57,11 +57,13 @@ int ShowMenu(CControlUI* anchor, const wchar_t* layout, int x, int y, HWND* menu
 
 void CSettingsWnd::ApplyRegion(int width, int height)
 {
-    if (width <= 2 * kCutMargin || height <= 2 * kCutMargin)
+    // The margin is in layout units, like the layout that leaves it.
+    const int margin = m_PaintManager.Scale().ToDevice(kCutMargin);
+    if (width <= 2 * margin || height <= 2 * margin)
         return;
     const SIZE corner = m_PaintManager.GetRoundCorner();
-    GdiRegion region(CreateRoundRectRgn(kCutMargin, kCutMargin, width - kCutMargin + 1,
-                                        height - kCutMargin + 1, corner.cx, corner.cy));
+    GdiRegion region(CreateRoundRectRgn(margin, margin, width - margin + 1, height - margin + 1,
+                                        corner.cx, corner.cy));
     // The system owns the region once it takes it.
     if (region && SetWindowRgn(m_hWnd, region.Get(), TRUE))
         region.Release();

@@ -255,7 +255,7 @@ void CMarrowUIFrameWnd::OnClick(TNotifyUI& msg)
         PostMessageW(kOpenFeedbackMessage);
     } else if (name == L"setting") {
         const RECT pos = m_PaintManager.DeviceRect(sender->GetPos());
-        POINT corner = {pos.left, pos.bottom - 5};
+        POINT corner = {pos.left, pos.bottom - m_PaintManager.Scale().ToDevice(5)};
         ClientToScreen(m_hWnd, &corner);
         ShowMenu(sender, L"setting.xml", corner.x, corner.y);
     } else if (name == L"close") {
@@ -450,7 +450,9 @@ void CMarrowUIFrameWnd::OnTrayIcon(LPARAM mouseMessage)
         POINT cursor = {};
         GetCursorPos(&cursor);
         HWND menu = nullptr;
-        ShowMenu(m_settingButton, L"notify.xml", cursor.x - 30, cursor.y - 110, &menu);
+        const DpiScale& scale = m_PaintManager.Scale();
+        ShowMenu(m_settingButton, L"notify.xml", cursor.x - scale.ToDevice(30),
+                 cursor.y - scale.ToDevice(110), &menu);
         if (menu)
             BringWindowToTop(menu);
     }

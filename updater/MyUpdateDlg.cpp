@@ -43,6 +43,27 @@ std::wstring ReadUpdateLog(const std::wstring& path)
     return text;
 }
 
+// The file list's column widths in pixels at 96 dots per inch.
+constexpr int kNameColumnWidth = 250;
+constexpr int kStateColumnWidth = 234;
+
+// The dialog's dots per inch: its monitor's where the system knows it, else the system's.
+int WindowDpi(HWND window)
+{
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (getDpiForWindow) {
+        if (const UINT dpi = getDpiForWindow(window))
+            return static_cast<int>(dpi);
+    }
+    HDC dc = GetDC(window);
+    const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
+    if (dc)
+        ReleaseDC(window, dc);
+    return dpi > 0 ? dpi : 96;
+}
+
 } // namespace
 
 CMyUpdateDlg::CMyUpdateDlg(HINSTANCE instance) : m_instance(instance) {}
@@ -112,6 +133,11 @@ INT_PTR CMyUpdateDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return TRUE;
         }
         return FALSE;
+    case WM_DPICHANGED:
+        // The system scales the dialog and its controls (per-monitor awareness); the columns are
+        // widths the code set, so they follow here, keeping any width the player dragged.
+        ScaleColumns(HIWORD(wParam));
+        return FALSE;
     case WM_QUERYDRAGICON:
         SetWindowLongPtrW(m_window, DWLP_MSGRESULT, reinterpret_cast<LONG_PTR>(m_icon));
         return TRUE;
@@ -141,17 +167,31 @@ void CMyUpdateDlg::OnInitDialog()
 
     HWND list = GetDlgItem(m_window, IDC_FILE_LIST);
     ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    // The dialog's controls come in dialog units, scaled with its font; the columns are pixels.
+    m_dpi = WindowDpi(m_window);
     LVCOLUMNW column = {};
     column.mask = LVCF_TEXT | LVCF_WIDTH;
-    column.cx = 250;
+    column.cx = MulDiv(kNameColumnWidth, m_dpi, 96);
     column.pszText = const_cast<wchar_t*>(L"文件名");
     SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
-    column.cx = 234;
+    column.cx = MulDiv(kStateColumnWidth, m_dpi, 96);
     column.pszText = const_cast<wchar_t*>(L"文件状态");
     SendMessageW(list, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&column));
 
     ShowUpdateLog();
     m_done = 0;
+}
+
+void CMyUpdateDlg::ScaleColumns(int dpi)
+{
+    if (dpi <= 0 || dpi == m_dpi)
+        return;
+    HWND list = GetDlgItem(m_window, IDC_FILE_LIST);
+    for (int column = 0; column < 2; ++column) {
+        const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, column, MulDiv(width, dpi, m_dpi));
+    }
+    m_dpi = dpi;
 }
 
 void CMyUpdateDlg::ShowUpdateLog()

@@ -35,6 +35,8 @@ class CMyUpdateDlg {
     void StartUpdate();
     void RunFinishingStep() const;
     void ShowUpdateLog();
+    // Scales the file list's columns from the dialog's present density to `dpi`.
+    void ScaleColumns(int dpi);
     std::wstring InstallationFolder() const; // without the trailing "\"
 
     HINSTANCE m_instance;
@@ -46,4 +48,5 @@ class CMyUpdateDlg {
     std::shared_ptr<ControlUpdates> m_controls;
     WorkerThread m_worker;
     int m_done = 0;
+    int m_dpi = 96; // the density the columns were sized for
 };

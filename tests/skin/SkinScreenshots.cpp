@@ -149,8 +149,9 @@ void ShootMenu(const wchar_t* layout, const std::wstring& name, const wchar_t* h
     main.ShowWindow(true, true);
     PumpPending();
     CControlUI* anchor = main.Manager().FindControl(L"setting");
-    const RECT at = anchor->GetPos();
-    POINT corner = {at.left, at.bottom - 5};
+    // Where the main window opens it: 5 layout units up from the button's bottom edge.
+    const RECT at = main.Manager().DeviceRect(anchor->GetPos());
+    POINT corner = {at.left, at.bottom - main.Manager().Scale().ToDevice(5)};
     ClientToScreen(main.GetHWND(), &corner);
     HWND menu = nullptr;
     if (!ShowMenu(anchor, layout, corner.x, corner.y, &menu)) {

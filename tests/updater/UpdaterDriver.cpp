@@ -183,6 +183,17 @@ std::vector<std::pair<std::wstring, int>> UpdaterDriver::Columns() const
     return columns;
 }
 
+void UpdaterDriver::MoveToDensity(int dpi) const
+{
+    // The suggested rectangle lives in the updater's memory, as the system's would.
+    RECT suggested;
+    GetWindowRect(m_dialog, &suggested);
+    RemoteMemory memory(m_program.Id(), sizeof suggested);
+    if (memory.Write(0, &suggested, sizeof suggested))
+        Send(m_dialog, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+             reinterpret_cast<LPARAM>(memory.Address()));
+}
+
 void UpdaterDriver::Click(int id) const
 {
     Send(GetDlgItem(m_dialog, id), BM_CLICK, 0, 0);

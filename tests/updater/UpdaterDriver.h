@@ -35,6 +35,9 @@ class UpdaterDriver {
     std::vector<std::pair<std::wstring, int>> Columns() const;
 
     void Click(int id) const;
+    // Tells the dialog that it moved to a monitor of `dpi` dots per inch, as the system does,
+    // suggesting its present rectangle.
+    void MoveToDensity(int dpi) const;
     // Enter on the file list, which does not use it: the dialog's default-button path.
     void PressEnter() const;
 

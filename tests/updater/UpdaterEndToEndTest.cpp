@@ -577,6 +577,11 @@ TEST_F(UpdaterEndToEnd, DISABLED_Screenshots)
 {
     wchar_t folder[MAX_PATH] = {};
     ASSERT_GT(GetEnvironmentVariableW(L"ORVANE_SCREENSHOT_DIR", folder, MAX_PATH), 0u);
+    // On a display of another density the dialog is taken in its own pixels, not scaled to ours.
+    using SetContextFn = HANDLE(WINAPI*)(HANDLE);
+    if (const auto setContext = reinterpret_cast<SetContextFn>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext"))))
+        setContext(reinterpret_cast<HANDLE>(-4)); // per monitor, version 2
     Serve();
     ASSERT_TRUE(m_server->SetFault("/Tavrin/GW2/Update/data/big.bin",
                                    R"("stall": 8, "stall_after": 696320, "times": 1)"));

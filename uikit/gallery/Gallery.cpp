@@ -53,20 +53,44 @@ const Page kPages[] = {
     {L"web.xml", L"Gallery - web"},
 };
 
+// Per-monitor aware, as the companion declares in its manifest: the kit scales the windows itself
+// instead of the system stretching them.
+void DeclareDpiAwareness()
+{
+    using SetContextFn = BOOL(WINAPI*)(HANDLE);
+    const auto setContext = reinterpret_cast<SetContextFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
+    if (setContext && !setContext(reinterpret_cast<HANDLE>(-4))) // per monitor, version 2
+        setContext(reinterpret_cast<HANDLE>(-3));                // per monitor
+}
+
+int SystemDpi()
+{
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
+    if (screen)
+        ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
 {
+    DeclareDpiAwareness();
     CPaintManagerUI::SetInstance(instance);
     CPaintManagerUI::SetResourcePath(CPaintManagerUI::GetInstancePath().c_str());
     CPaintManagerUI::SetResourceZip(L"gallery.ui", false);
     if (FAILED(OleInitialize(nullptr)))
         return 1;
-    // A fixed grid, so that screenshots show every window at a known place.
+    // A fixed grid, so that screenshots show every window at a known place; in layout units, so
+    // that the windows keep apart at every display scale.
+    const int dpi = SystemDpi();
     int index = 0;
     for (const Page& page : kPages) {
         auto* window = new GalleryWindow(page.layout);
-        const int x = 20 + (index % 4) * 390, y = 20 + (index / 4) * 290;
+        const int x = MulDiv(20 + (index % 4) * 390, dpi, 96);
+        const int y = MulDiv(20 + (index / 4) * 290, dpi, 96);
         if (window->Create(nullptr, page.title, WS_POPUP | WS_CLIPCHILDREN, 0, x, y, 0, 0)) {
             ++g_openWindows;
             window->ShowWindow(true, false);
