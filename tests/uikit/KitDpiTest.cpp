@@ -2,6 +2,7 @@
 // 192 dots per inch and a fresh process (the density is read when a process starts) shows a kit
 // window and reports what it measured.
 
+#include "DisplayDensity.h"
 #include "TempFolder.h"
 
 #include <windows.h>
@@ -16,37 +17,6 @@
 #include <vector>
 
 namespace {
-
-// Sets the user's display density for the processes started while it lives, then puts back what
-// was there.
-class DisplayDensity {
-  public:
-    explicit DisplayDensity(DWORD dpi)
-    {
-        DWORD size = sizeof m_saved;
-        m_hadValue = RegGetValueW(HKEY_CURRENT_USER, kKey, kValue, RRF_RT_REG_DWORD, nullptr,
-                                  &m_saved, &size) == ERROR_SUCCESS;
-        m_set = RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kValue, REG_DWORD, &dpi, sizeof dpi) ==
-                ERROR_SUCCESS;
-    }
-    ~DisplayDensity()
-    {
-        if (m_hadValue)
-            RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kValue, REG_DWORD, &m_saved, sizeof m_saved);
-        else
-            RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, kValue);
-    }
-    DisplayDensity(const DisplayDensity&) = delete;
-    DisplayDensity& operator=(const DisplayDensity&) = delete;
-    bool IsSet() const { return m_set; }
-
-  private:
-    static constexpr const wchar_t* kKey = L"Control Panel\\Desktop";
-    static constexpr const wchar_t* kValue = L"LogPixels";
-    DWORD m_saved = 0;
-    bool m_hadValue = false;
-    bool m_set = false;
-};
 
 std::wstring ProgramFolder()
 {
