@@ -1,6 +1,8 @@
 // Cost of a skinned window of 300 controls (building the layout, creating the window, first
 // layout and paint) and the memory it takes, next to a plain Win32 window with 300 child windows
-// showing the same texts. Each variant runs several rounds; the median is reported.
+// showing the same texts. Each variant runs several rounds; the median is reported. A window of
+// one colour at the kit window's two sizes shows what the system itself pays to show that many
+// pixels the first time, which no drawing code can save.
 #include "BenchSupport.h"
 #include "UIlib.h"
 
@@ -16,7 +18,7 @@ namespace {
 
 constexpr int kRows = 30;
 constexpr int kColumns = 10; // 300 controls in rows of ten
-constexpr int kRounds = 7;
+constexpr int kRounds = 21;
 
 SIZE_T PrivateBytes()
 {
@@ -139,6 +141,34 @@ Sample PlainRound()
     return {elapsed, kilobytes};
 }
 
+LRESULT CALLBACK FilledProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(hwnd, &paint);
+        FillRect(dc, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        EndPaint(hwnd, &paint);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// Shows a window of one colour at the kit window's size for `dpi`, sized after creation as the
+// kit window is.
+Sample FilledRound(int dpi)
+{
+    const double start = MillisecondsNow();
+    HWND window = CreateWindowExW(0, L"OrvaneBenchFilled", L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 0,
+                                  0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetWindowPos(window, nullptr, 0, 0, MulDiv(1000, dpi, 96), MulDiv(900, dpi, 96),
+                 SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    UpdateWindow(window);
+    const double elapsed = MillisecondsNow() - start;
+    DestroyWindow(window);
+    Pump();
+    return {elapsed, 0};
+}
+
 Sample Median(std::vector<Sample> samples)
 {
     std::sort(samples.begin(), samples.end(),
@@ -161,18 +191,27 @@ int main()
     plain.lpszClassName = L"OrvaneBenchPlain";
     plain.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
     RegisterClassW(&plain);
+    WNDCLASSW filled = {};
+    filled.lpfnWndProc = FilledProc;
+    filled.hInstance = GetModuleHandleW(nullptr);
+    filled.lpszClassName = L"OrvaneBenchFilled";
+    RegisterClassW(&filled);
 
     const std::wstring layout = Layout();
     KitRound(layout, 96); // warm-up: fonts, GDI+ and classes are set up once per process
     KitRound(layout, 192);
     PlainRound();
-    std::vector<Sample> kit, kit200, win32;
+    FilledRound(96);
+    std::vector<Sample> kit, kit200, win32, filled100, filled200;
     for (int round = 0; round < kRounds; ++round) {
         kit.push_back(KitRound(layout, 96));
         kit200.push_back(KitRound(layout, 192));
         win32.push_back(PlainRound());
+        filled100.push_back(FilledRound(96));
+        filled200.push_back(FilledRound(192));
     }
     const Sample k = Median(kit), k2 = Median(kit200), w = Median(win32);
+    const Sample f = Median(filled100), f2 = Median(filled200);
     std::printf("300 controls, median of %d rounds (build + create + first paint; private memory "
                 "kept while shown)\n",
                 kRounds);
@@ -182,6 +221,10 @@ int main()
     std::printf("200 %% against 100 %%: %.2f times the time\n",
                 k.milliseconds > 0 ? k2.milliseconds / k.milliseconds : 0.0);
     std::printf("%-28s %10.1f %12.0f\n", "Win32 window (331 HWNDs)", w.milliseconds, w.kilobytes);
+    std::printf("%-28s %10.1f\n", "one-colour window, 100 %", f.milliseconds);
+    std::printf("%-28s %10.1f\n", "one-colour window, 200 %", f2.milliseconds);
+    std::printf("one-colour window: 200 %% against 100 %%: %.2f times the time\n",
+                f.milliseconds > 0 ? f2.milliseconds / f.milliseconds : 0.0);
     OleUninitialize();
     return 0;
 }
