@@ -33,6 +33,8 @@
 namespace {
 
 constexpr UINT kTrayIconId = 100;
+// The window's own timer, below the kit's control timer ids.
+constexpr UINT_PTR kTrayIconTimer = 1;
 // Size of a main window whose skin could not be loaded: enough to see it and close it.
 constexpr int kFallbackWidth = 480;
 constexpr int kFallbackHeight = 320;
@@ -133,7 +135,10 @@ LRESULT CMarrowUIFrameWnd::OnCreate()
         Trace(L"uicpp:ass after\n");
     }
     Trace(L"uicpp:cr datinfo over and notice begin\n");
-    AddTrayIcon();
+    // The tray icon comes once the window has been painted (timers come after painting): adding
+    // it waits for the system's tray to answer, which would hold the window back.
+    if (!::SetTimer(m_hWnd, kTrayIconTimer, 1, nullptr))
+        AddTrayIcon();
     Trace(L"uicpp: notice over and init bgin\n");
     InitWindow();
     return 0;
@@ -499,6 +504,13 @@ LRESULT CMarrowUIFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
     case kTrayIconMessage:
         OnTrayIcon(lParam);
         return 0;
+    case WM_TIMER:
+        if (wParam == kTrayIconTimer) {
+            KillTimer(m_hWnd, kTrayIconTimer);
+            AddTrayIcon();
+            return 0;
+        }
+        break;
     case kStartGameMessage:
         StartGame();
         return 0;
@@ -581,7 +593,8 @@ LRESULT CMarrowUIFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
         PostQuitMessage(0);
         if (m_interaction)
             m_interaction->MainWindowGone();
-        Shell_NotifyIconW(NIM_DELETE, &m_trayIcon);
+        if (m_trayIcon.cbSize)
+            Shell_NotifyIconW(NIM_DELETE, &m_trayIcon);
         // Code outside the window reaches its controls through the registry: not any more.
         DuiManager::PublishPaintManager(nullptr);
         break;
