@@ -33,8 +33,17 @@ bool RunningProgram::Start(const std::wstring& exe, const std::wstring& folder)
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.c_str(), &startup, &process))
+    // Wine reports ERROR_INTERNAL_ERROR when the new process ended before its start-up finished,
+    // below any code of the program (seldom, when processes start and end in quick turns): the
+    // start is tried once more then.
+    BOOL created = FALSE;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        created = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                                 nullptr, folder.c_str(), &startup, &process);
+        if (created || GetLastError() != ERROR_INTERNAL_ERROR)
+            break;
+    }
+    if (!created)
         return false;
     CloseHandle(process.hThread);
     m_process = process.hProcess;
