@@ -194,9 +194,8 @@ TEST_F(CompanionSignInTest, FieldsAreCheckedBeforeThePortalIsAskedAndTheSystemCl
     EXPECT_TRUE(WaitUntil([&] { return IsAbove(signIn, mainWindow); }, 5000));
     EXPECT_EQ(ProcessWindows(orvane.Id(), L"LoginFram").size(), 1u);
 
-    // The portal's registration and recovery pages, on the portal site.
-    ASSERT_TRUE(probe.Click(L"Btnregister"));
-    ASSERT_TRUE(probe.Click(L"forgetpwd"));
+    // The portal's registration and recovery pages, on the portal site; one after the other, so
+    // that the two browser starts never overlap.
     const auto pagesSeen = [&] {
         std::vector<std::string> targets;
         for (const RecordedRequest& request : portal.Requests("pages"))
@@ -204,6 +203,9 @@ TEST_F(CompanionSignInTest, FieldsAreCheckedBeforeThePortalIsAskedAndTheSystemCl
         std::sort(targets.begin(), targets.end());
         return targets;
     };
+    ASSERT_TRUE(probe.Click(L"Btnregister"));
+    EXPECT_TRUE(WaitUntil([&] { return pagesSeen().size() >= 1; }, 15000, 100));
+    ASSERT_TRUE(probe.Click(L"forgetpwd"));
     EXPECT_TRUE(WaitUntil([&] { return pagesSeen().size() >= 2; }, 15000, 100));
     EXPECT_EQ(pagesSeen(), (std::vector<std::string>{"/account/find", "/account/register"}));
     const std::string opened = ReadFileBytes(install / L"browser-opened.txt");
