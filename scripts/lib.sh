@@ -17,16 +17,16 @@ configure_and_build() {
     || { grep -E 'error|Error|FAILED' -A3 "$build/$name-build.log" | head -n 80; return 1; }
 }
 
-# Starts Xvfb on a free display unless ORVANE_DISPLAY or the caller's DISPLAY is to be used.
-# Sets DISPLAY and xvfb_pid.
+# Starts Xvfb on a free display, with a screen of the given size (default 1600x1000) for pictures
+# of windows at large display scales. Sets DISPLAY and xvfb_pid.
 xvfb_pid=
 start_xvfb() {
-  local n=90
+  local n=90 size=${1:-1600x1000}
   while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
   # In a session of its own: Ctrl+C in the terminal must not end the display before the programs
   # on it have been stopped. (setsid forks when started as a group leader; the server's own pid is
   # in its lock file.)
-  setsid Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+  setsid Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
   if [ -s "/tmp/.X$n-lock" ]; then xvfb_pid=$(tr -dc 0-9 <"/tmp/.X$n-lock"); fi

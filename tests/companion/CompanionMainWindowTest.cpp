@@ -5,6 +5,7 @@
 // stand-in server.
 #include "CompanionFixture.h"
 #include "Files.h"
+#include "ScreenColours.h"
 #include "TempFolder.h"
 
 #include <algorithm>
@@ -29,38 +30,6 @@ std::string Gbk(const std::wstring& text)
                                      bytes.data(), static_cast<int>(bytes.size()), nullptr,
                                      nullptr));
     return bytes;
-}
-
-// The screen's pixels inside `area`, row by row.
-std::vector<COLORREF> ScreenPixels(const RECT& area)
-{
-    const int width = area.right - area.left, height = area.bottom - area.top;
-    std::vector<COLORREF> pixels;
-    if (width <= 0 || height <= 0)
-        return pixels;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap && bits) {
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-        GdiFlush();
-        const COLORREF* first = static_cast<const COLORREF*>(bits);
-        pixels.assign(first, first + width * height);
-        SelectObject(memory, old);
-    }
-    if (bitmap)
-        DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return pixels;
 }
 
 } // namespace
@@ -232,10 +201,10 @@ TEST_F(CompanionMainWindowTest, TheForumAndGameTabsOpenTheirPagesAndTheHomeTabSt
     RECT tabs;
     UnionRect(&tabs, &home, &gameArea);
     // The home tab starts selected, with its selection picture, and the settings area shown.
-    std::vector<COLORREF> atStart;
+    std::vector<std::uint32_t> atStart;
     ASSERT_TRUE(WaitUntil(
         [&] {
-            const std::vector<COLORREF> now = ScreenPixels(tabs);
+            const std::vector<std::uint32_t> now = ScreenPixels(tabs);
             const bool settled = !now.empty() && now == atStart;
             atStart = now;
             return settled;

@@ -4,9 +4,6 @@
 
 #include <vector>
 
-namespace {
-
-// The rectangle's pixels, top row first, as 0xRRGGBB.
 std::vector<std::uint32_t> ScreenPixels(const RECT& rect)
 {
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
@@ -38,8 +35,6 @@ std::vector<std::uint32_t> ScreenPixels(const RECT& rect)
     ReleaseDC(nullptr, screen);
     return pixels;
 }
-
-} // namespace
 
 int CountScreenPixels(const RECT& screenRect, std::uint32_t rgb)
 {

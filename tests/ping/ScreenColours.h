@@ -7,6 +7,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+// The pixels of `screenRect`, top row first, as 0xRRGGBB; empty for an empty rectangle.
+std::vector<std::uint32_t> ScreenPixels(const RECT& screenRect);
 
 // How many pixels of `screenRect` have exactly the colour `rgb` (0xRRGGBB).
 int CountScreenPixels(const RECT& screenRect, std::uint32_t rgb);

@@ -27,16 +27,6 @@ using std::min;
 
 namespace {
 
-// Reads windows of another density in their own pixels instead of scaled to this thread's.
-void ReadRawPixels()
-{
-    using SetContextFn = HANDLE(WINAPI*)(HANDLE);
-    const auto setContext = reinterpret_cast<SetContextFn>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext")));
-    if (setContext)
-        setContext(reinterpret_cast<HANDLE>(-4)); // per monitor, version 2
-}
-
 // Straight (not premultiplied) colour and opacity.
 struct Pixel {
     int r = 0, g = 0, b = 0, a = 255;

@@ -33,3 +33,14 @@ class DisplayDensity {
     bool m_hadValue = false;
     bool m_set = false;
 };
+
+// Makes this thread read windows of another density in their own pixels instead of scaled to
+// its own.
+inline void ReadRawPixels()
+{
+    using SetContextFn = HANDLE(WINAPI*)(HANDLE);
+    const auto setContext = reinterpret_cast<SetContextFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext")));
+    if (setContext)
+        setContext(reinterpret_cast<HANDLE>(-4)); // per monitor, version 2
+}

@@ -26,16 +26,6 @@ constexpr int kProgress = 1003, kStatus = 1004, kCounter = 1020, kSpeed = 1021, 
 // The template's size in dialog units and its font.
 constexpr int kDialogWidthDlu = 459, kDialogHeightDlu = 277, kFontPoints = 9;
 
-// Reads windows of another density in their own pixels instead of scaled to this thread's.
-void ReadRawPixels()
-{
-    using SetContextFn = HANDLE(WINAPI*)(HANDLE);
-    const auto setContext = reinterpret_cast<SetContextFn>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext")));
-    if (setContext)
-        setContext(reinterpret_cast<HANDLE>(-4)); // per monitor, version 2
-}
-
 struct Control {
     HWND window;
     int id;

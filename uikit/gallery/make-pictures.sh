@@ -23,16 +23,7 @@ cleanup() {
 }
 trap cleanup EXIT
 # A screen large enough for the gallery's grid at 200%.
-start_xvfb_sized() {
-  local n=90
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  setsid Xvfb ":$n" -screen 0 3200x1800x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
-  if [ -s "/tmp/.X$n-lock" ]; then xvfb_pid=$(tr -dc 0-9 <"/tmp/.X$n-lock"); fi
-  export DISPLAY=":$n"
-}
-start_xvfb_sized
+start_xvfb 3200x1800
 start_wineserver
 
 probe() { "$bx/wine-run" "$bx/bin/uiprobe.exe" "$@" | tr -d '\r'; }
