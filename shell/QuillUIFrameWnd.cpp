@@ -33,8 +33,6 @@
 namespace {
 
 constexpr UINT kTrayIconId = 100;
-// The window's own timer, below the kit's control timer ids.
-constexpr UINT_PTR kTrayIconTimer = 1;
 // Size of a main window whose skin could not be loaded: enough to see it and close it.
 constexpr int kFallbackWidth = 480;
 constexpr int kFallbackHeight = 320;
@@ -135,10 +133,7 @@ LRESULT CMarrowUIFrameWnd::OnCreate()
         Trace(L"uicpp:ass after\n");
     }
     Trace(L"uicpp:cr datinfo over and notice begin\n");
-    // The tray icon comes once the window has been painted (timers come after painting): adding
-    // it waits for the system's tray to answer, which would hold the window back.
-    if (!::SetTimer(m_hWnd, kTrayIconTimer, 1, nullptr))
-        AddTrayIcon();
+    AddTrayIcon();
     Trace(L"uicpp: notice over and init bgin\n");
     InitWindow();
     return 0;
@@ -504,13 +499,6 @@ LRESULT CMarrowUIFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
     case kTrayIconMessage:
         OnTrayIcon(lParam);
         return 0;
-    case WM_TIMER:
-        if (wParam == kTrayIconTimer) {
-            KillTimer(m_hWnd, kTrayIconTimer);
-            AddTrayIcon();
-            return 0;
-        }
-        break;
     case kStartGameMessage:
         StartGame();
         return 0;
@@ -593,8 +581,7 @@ LRESULT CMarrowUIFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
         PostQuitMessage(0);
         if (m_interaction)
             m_interaction->MainWindowGone();
-        if (m_trayIcon.cbSize)
-            Shell_NotifyIconW(NIM_DELETE, &m_trayIcon);
+        Shell_NotifyIconW(NIM_DELETE, &m_trayIcon);
         // Code outside the window reaches its controls through the registry: not any more.
         DuiManager::PublishPaintManager(nullptr);
         break;

@@ -121,8 +121,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     }
     mainWindow->CenterWindow();
     mainWindow->ShowWindow(true);
-    // Painted now, before whatever is already queued for it; the tray icon and the news page
-    // wait for this first paint.
+    // Painted now, before whatever is already queued for it; the news page waits for this first
+    // paint.
     UpdateWindow(mainWindow->GetHWND());
     Trace(L"show wod over \n");
 
