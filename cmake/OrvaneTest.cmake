@@ -1,7 +1,7 @@
 # orvane_test(NAME SOURCES ... LIBS ... [GUI])
-# One GoogleTest program, one ctest entry. On the x86_64 cross build ctest runs it under Wine (the
-# emulator); in the native build it runs directly under the sanitizers. Test programs are console
-# programs so that their output reaches ctest; GUI tests create their windows all the same.
+# One GoogleTest program, one ctest entry. On the x86_64 cross build ctest runs it under Wine
+# (through wine-test); in the native build it runs directly under the sanitizers. Test programs are
+# console programs so that their output reaches ctest; GUI tests create their windows all the same.
 function(orvane_test name)
   if(NOT ORVANE_BUILD_TESTS)
     return()
@@ -9,7 +9,11 @@ function(orvane_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} gtest gtest_main)
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    add_test(NAME ${name} COMMAND ${CMAKE_BINARY_DIR}/wine-test $<TARGET_FILE:${name}> --gtest_brief=1)
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
