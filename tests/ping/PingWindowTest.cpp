@@ -163,7 +163,8 @@ TEST_F(PingWindowTest, ComesBackAboveATopMostWindowShownLater)
     GetWindowRect(ping, &after);
     EXPECT_EQ(after.left, frame.left);
     EXPECT_EQ(after.top, frame.top);
-    EXPECT_EQ(Look(ping).colour, kPingGoodColour);
+    // Seen again on the screen once the window it covered repaints, which follows the raise.
+    EXPECT_EQ(WaitForLabel(L"Ping:100 ms", kPingGoodColour, 1500).colour, kPingGoodColour);
     DestroyWindow(other);
 }
 
