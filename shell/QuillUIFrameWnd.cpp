@@ -195,7 +195,17 @@ void CMarrowUIFrameWnd::AddTrayIcon()
         static_cast<HICON>(LoadImageW(nullptr, (ProgramFolder() + L"\\OrvaneUIPro.ico").c_str(),
                                       IMAGE_ICON, 16, 16, LR_LOADFROMFILE));
     wcscpy_s(m_trayIcon.szTip, L"激战2Tavrin");
-    Shell_NotifyIconW(NIM_ADD, &m_trayIcon);
+    // The shell answers only once its tray has made room for the icon (under Wine some 10 to
+    // 20 ms): the window is shown meanwhile. The icon and the window outlive the worker, which
+    // the window's end joins before it takes the icon away.
+    const bool started = m_trayWorker.Start("tray icon", [icon = m_trayIcon](StopSignal&) mutable {
+        Shell_NotifyIconW(NIM_ADD, &icon);
+        Trace(L"uicpp:tray icon added\n");
+    });
+    if (!started) {
+        Shell_NotifyIconW(NIM_ADD, &m_trayIcon);
+        Trace(L"uicpp:tray icon added\n");
+    }
 }
 
 void CMarrowUIFrameWnd::InitWindow()
@@ -581,6 +591,7 @@ LRESULT CMarrowUIFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
         PostQuitMessage(0);
         if (m_interaction)
             m_interaction->MainWindowGone();
+        m_trayWorker.Join();
         Shell_NotifyIconW(NIM_DELETE, &m_trayIcon);
         // Code outside the window reaches its controls through the registry: not any more.
         DuiManager::PublishPaintManager(nullptr);

@@ -13,6 +13,7 @@
 #include "GameLauncher.h"
 #include "GameLibraries.h"
 #include "MainWindowMessages.h"
+#include "WorkerThread.h"
 
 #include <shellapi.h>
 
@@ -124,6 +125,8 @@ class CMarrowUIFrameWnd : public CWindowWnd,
     // it goes.
     std::unique_ptr<ClockSyncWorkers> m_clockSync;
     NOTIFYICONDATAW m_trayIcon = {};
+    // Adds the tray icon while the window is shown.
+    WorkerThread m_trayWorker;
     GameLauncher m_launcher{*this};
     // Expires with the object. A handler that runs a nested loop (a message box, a chooser) checks
     // it afterwards: the player may have closed the window meanwhile, and the object with it.

@@ -110,6 +110,10 @@ TEST_F(CompanionMainWindowTest, WithoutItsSkinTheWindowHasASystemFrameWhoseClose
                            MAKELPARAM((window.left + window.right) / 2, window.top + 8)),
               HTCAPTION);
 
+    // Under Wine the shell's tray window appears with the first icon, which is added while the
+    // window shows; a click that meets it arriving can be lost.
+    ASSERT_TRUE(
+        WaitUntil([&] { return Count(LogRecords(), "uicpp:tray icon added") == 1; }, 10000));
     SetForegroundWindow(mainWindow);
     ASSERT_TRUE(MouseClickAt(*closeButton));
     EXPECT_TRUE(EndsCleanly());
