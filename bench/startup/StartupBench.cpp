@@ -1,9 +1,9 @@
 // Cold start under Wine: from CreateProcess to the first visible top-level window of the given
-// class in the new process, for two programs in turn, several runs each; each window is closed
-// and its process awaited before the next start. Prints every run, both medians and their ratio.
-// Beside each start it prints when the window's thread first answered a message after that: both
-// programs paint their window before they reach their message loop, so the window has been
-// painted by then.
+// class in the new process, for two programs in turn, several runs each; each window is closed,
+// its process awaited and the system left to settle before the next start. Prints every run,
+// both medians and their ratio. Beside each start it prints when the window's thread first
+// answered a message after that: both programs paint their window before they reach their message
+// loop, so the window has been painted by then.
 //
 //   startup_bench RUNS FOLDER_A EXE_A CLASS_A FOLDER_B EXE_B CLASS_B
 #include "BenchSupport.h"
@@ -17,6 +17,11 @@
 #include <vector>
 
 namespace {
+
+// Wine stays busy for a while after a program ends: a bare window started right after the
+// companion had closed took 120 ms, one started after a pause 40 ms. Each start waits this long
+// so that none pays for the one before.
+constexpr DWORD kSettleMs = 1500;
 
 struct Start {
     double shown = -1;    // ms from the start to the window shown; negative on failure
@@ -78,7 +83,9 @@ int wmain(int argc, wchar_t** argv)
     const int runs = _wtoi(argv[1]);
     std::vector<double> a, b, answeredA, answeredB;
     for (int run = 1; run <= runs; ++run) {
+        Sleep(kSettleMs);
         const Start first = TimeOneStart(argv[2], argv[3], argv[4]);
+        Sleep(kSettleMs);
         const Start second = TimeOneStart(argv[5], argv[6], argv[7]);
         if (first.shown < 0 || second.shown < 0) {
             std::fprintf(stderr, "run %d: a window did not appear\n", run);
