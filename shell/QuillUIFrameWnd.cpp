@@ -198,14 +198,12 @@ void CMarrowUIFrameWnd::AddTrayIcon()
     // The shell answers only once its tray has made room for the icon (under Wine some 10 to
     // 20 ms): the window is shown meanwhile. The icon and the window outlive the worker, which
     // the window's end joins before it takes the icon away.
-    const bool started = m_trayWorker.Start("tray icon", [icon = m_trayIcon](StopSignal&) mutable {
+    auto add = [icon = m_trayIcon]() mutable {
         Shell_NotifyIconW(NIM_ADD, &icon);
         Trace(L"uicpp:tray icon added\n");
-    });
-    if (!started) {
-        Shell_NotifyIconW(NIM_ADD, &m_trayIcon);
-        Trace(L"uicpp:tray icon added\n");
-    }
+    };
+    if (!m_trayWorker.Start("tray icon", [add](StopSignal&) mutable { add(); }))
+        add();
 }
 
 void CMarrowUIFrameWnd::InitWindow()

@@ -121,6 +121,15 @@ bool CPaintManagerUI::LoadResource(LPCTSTR pstrName, std::string& bytes)
     return UiResources::Load(pstrName ? pstrName : L"", bytes);
 }
 
+void CPaintManagerUI::DeclarePerMonitorDpiAwareness()
+{
+    using SetContextFn = BOOL(WINAPI*)(HANDLE);
+    const auto setContext = reinterpret_cast<SetContextFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
+    if (setContext && !setContext(reinterpret_cast<HANDLE>(-4))) // per monitor, version 2
+        setContext(reinterpret_cast<HANDLE>(-3));                // per monitor
+}
+
 void CPaintManagerUI::MessageLoop()
 {
     MSG msg = {};

@@ -42,6 +42,11 @@ class CPaintManagerUI {
     // The bytes of a layout file or picture by name (or absolute path).
     static bool LoadResource(LPCTSTR pstrName, std::string& bytes);
 
+    // Per-monitor aware, as the companion declares in its manifest: the kit scales its windows
+    // itself instead of the system stretching them. For programs without that manifest entry;
+    // call before the first window.
+    static void DeclarePerMonitorDpiAwareness();
+
     // Runs until WM_QUIT; keyboard messages meet the kit's windows' filters first.
     static void MessageLoop();
     // True when a kit window consumed the message (it must then not be dispatched).

@@ -38,15 +38,6 @@ class ProbeWindow : public WindowImplBase {
     }
 };
 
-void DeclareAwareness()
-{
-    using SetContextFn = BOOL(WINAPI*)(HANDLE);
-    const auto setContext = reinterpret_cast<SetContextFn>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
-    if (setContext && !setContext(reinterpret_cast<HANDLE>(-4))) // per monitor, version 2
-        setContext(reinterpret_cast<HANDLE>(-3));                // per monitor
-}
-
 // The first and last rows of the client area's rectangle `area` that hold dark pixels.
 bool InkRows(HWND window, const RECT& area, int& top, int& bottom)
 {
@@ -74,7 +65,7 @@ int wmain(int argc, wchar_t** argv)
 {
     if (argc < 2)
         return 2;
-    DeclareAwareness();
+    CPaintManagerUI::DeclarePerMonitorDpiAwareness();
     CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
     ComApartment com;
     ProbeWindow window;

@@ -6,6 +6,7 @@
 #include "DisplayDensity.h"
 #include "Files.h"
 #include "PassProgress.h"
+#include "RunningProgram.h"
 #include "TempFolder.h"
 #include "UpdateTexts.h"
 #include "UpdaterDriver.h"
@@ -59,15 +60,6 @@ std::wstring Describe(const Control& control)
     return control.windowClass + L" " + std::to_wstring(control.id) + L" at " +
            std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L"," +
            std::to_wstring(r.right) + L"," + std::to_wstring(r.bottom);
-}
-
-std::wstring WindowText(HWND window)
-{
-    wchar_t text[512] = {};
-    DWORD_PTR result = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
-                        10000, &result);
-    return text;
 }
 
 // The dialog's font as the dialog manager makes it at `dpi`, selected into a memory DC, with the
@@ -198,7 +190,7 @@ TEST(UpdaterDisplayScale, TheDialogScalesWithTheDisplayDensityAndNothingClips)
             if (a.windowClass != L"Static" || (type != SS_LEFT && type != SS_RIGHT))
                 continue;
             const int width = a.rect.right - a.rect.left, height = a.rect.bottom - a.rect.top;
-            for (const std::wstring& text : TextsOf(a.id, WindowText(a.window))) {
+            for (const std::wstring& text : TextsOf(a.id, WindowTitle(a.window))) {
                 const SIZE extent = font.TextExtent(text, width);
                 EXPECT_LE(extent.cx, width) << text.c_str();
                 EXPECT_LE(extent.cy, height) << text.c_str();

@@ -53,17 +53,6 @@ const Page kPages[] = {
     {L"web.xml", L"Gallery - web"},
 };
 
-// Per-monitor aware, as the companion declares in its manifest: the kit scales the windows itself
-// instead of the system stretching them.
-void DeclareDpiAwareness()
-{
-    using SetContextFn = BOOL(WINAPI*)(HANDLE);
-    const auto setContext = reinterpret_cast<SetContextFn>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
-    if (setContext && !setContext(reinterpret_cast<HANDLE>(-4))) // per monitor, version 2
-        setContext(reinterpret_cast<HANDLE>(-3));                // per monitor
-}
-
 int SystemDpi()
 {
     HDC screen = GetDC(nullptr);
@@ -77,7 +66,7 @@ int SystemDpi()
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
 {
-    DeclareDpiAwareness();
+    CPaintManagerUI::DeclarePerMonitorDpiAwareness();
     CPaintManagerUI::SetInstance(instance);
     CPaintManagerUI::SetResourcePath(CPaintManagerUI::GetInstancePath().c_str());
     CPaintManagerUI::SetResourceZip(L"gallery.ui", false);
