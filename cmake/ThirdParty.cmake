@@ -37,8 +37,6 @@ if(WIN32)
     INTERFACE_INCLUDE_DIRECTORIES ${ORVANE_CURL_PREFIX}/include
     INTERFACE_COMPILE_DEFINITIONS CURL_STATICLIB
     INTERFACE_LINK_LIBRARIES "${ORVANE_MBEDTLS_PREFIX}/lib/libmbedtls.a;${ORVANE_MBEDTLS_PREFIX}/lib/libmbedx509.a;${ORVANE_MBEDTLS_PREFIX}/lib/libmbedcrypto.a;ws2_32;crypt32;bcrypt;advapi32")
-  # The certificate authorities libcurl trusts, shipped beside the programs.
-  set(ORVANE_CA_BUNDLE /etc/ssl/certs/ca-certificates.crt)
 endif()
 
 if(ORVANE_BUILD_TESTS)
@@ -54,6 +52,8 @@ if(ORVANE_BUILD_TESTS)
 endif()
 
 if(WIN32)
-  # Shipped beside the programs; libcurl is pointed at it explicitly.
-  configure_file(${ORVANE_CA_BUNDLE} ${CMAKE_BINARY_DIR}/bin/ca-bundle.crt COPYONLY)
+  # The certificate authorities libcurl trusts, shipped beside the programs and pointed at
+  # explicitly: the reviewed set committed beside this file (remake-ca-bundle), never the build
+  # machine's own store.
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/ca-bundle.crt ${CMAKE_BINARY_DIR}/bin/ca-bundle.crt COPYONLY)
 endif()
