@@ -78,7 +78,7 @@ start_devserver() {
     case $name in *_tls) tls=1 ;; esac
   done
   if [ $tls -eq 1 ]; then
-    "$repo/devserver/tls-setup.sh" "$devserver_tls_dir" --no-install
+    "$repo/devserver/tls-setup.sh" "$devserver_tls_dir"
     arguments+=(--tls-cert "$devserver_tls_dir/localhost.pem" --tls-key "$devserver_tls_dir/localhost.key")
   fi
   mkdir -p "$root"

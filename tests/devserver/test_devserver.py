@@ -332,7 +332,7 @@ class Lifetime(unittest.TestCase):
 class Tls(StandInTest):
     def start_arguments(self):
         self.tls = os.path.join(self.folder, "tls")
-        subprocess.run(["bash", TLS_SETUP, self.tls, "--no-install"], check=True)
+        subprocess.run(["bash", TLS_SETUP, self.tls], check=True)
         return ["--service", "files", "--service", "files_tls",
                 "--tls-cert", os.path.join(self.tls, "localhost.pem"),
                 "--tls-key", os.path.join(self.tls, "localhost.key")]

@@ -1,0 +1,126 @@
+// Trusts the stand-ins' test authority in the root store of the Wine prefix this runs in, and
+// nowhere else: WinHTTP under Wine takes its trust from that store (measured), so the machine's
+// own store stays untouched. An earlier authority of the same name (one the build folder has
+// since replaced) is taken out first.
+//
+//   prefix_trust CA.pem
+//
+// On Windows the same call would trust the authority machine-wide, so it refuses to run there.
+#include "Handles.h"
+#include "WholeFile.h"
+
+#include <windows.h>
+#include <wincrypt.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CertStoreTraits {
+    using Handle = HCERTSTORE;
+    static Handle None() { return nullptr; }
+    static bool IsValid(Handle h) { return h != nullptr; }
+    static bool Close(Handle h) { return CertCloseStore(h, 0) != FALSE; }
+};
+using CertStore = UniqueResource<CertStoreTraits>;
+
+struct CertContextTraits {
+    using Handle = PCCERT_CONTEXT;
+    static Handle None() { return nullptr; }
+    static bool IsValid(Handle h) { return h != nullptr; }
+    static bool Close(Handle h) { return CertFreeCertificateContext(h) != FALSE; }
+};
+using CertContext = UniqueResource<CertContextTraits>;
+
+bool UnderWine()
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// The DER bytes of the first certificate of a PEM file; empty when there is none.
+std::vector<BYTE> FirstCertificate(const std::string& pem)
+{
+    DWORD size = 0;
+    if (!CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER,
+                              nullptr, &size, nullptr, nullptr))
+        return {};
+    std::vector<BYTE> der(size);
+    if (!CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER,
+                              der.data(), &size, nullptr, nullptr))
+        return {};
+    der.resize(size);
+    return der;
+}
+
+bool SameBytes(PCCERT_CONTEXT a, PCCERT_CONTEXT b)
+{
+    return a->cbCertEncoded == b->cbCertEncoded &&
+           memcmp(a->pbCertEncoded, b->pbCertEncoded, a->cbCertEncoded) == 0;
+}
+
+// Deletes every certificate of `store` with the subject of `authority` but other bytes.
+int RemoveEarlier(HCERTSTORE store, PCCERT_CONTEXT authority)
+{
+    int removed = 0;
+    PCCERT_CONTEXT found = nullptr;
+    for (;;) {
+        found = CertFindCertificateInStore(store, X509_ASN_ENCODING, 0, CERT_FIND_SUBJECT_NAME,
+                                           &authority->pCertInfo->Subject, found);
+        if (found == nullptr)
+            return removed;
+        if (SameBytes(found, authority))
+            continue;
+        // Deleting frees the context, so the search starts again from the first.
+        if (CertDeleteCertificateFromStore(found))
+            ++removed;
+        found = nullptr;
+    }
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: prefix_trust CA.pem\n");
+        return 2;
+    }
+    if (!UnderWine()) {
+        std::fprintf(stderr, "prefix_trust: not under Wine; refusing to trust a test authority in "
+                             "this machine's own root store\n");
+        return 1;
+    }
+    std::string pem;
+    if (!ReadWholeFile(argv[1], pem, 1 << 20)) {
+        std::fprintf(stderr, "prefix_trust: cannot read %ls\n", argv[1]);
+        return 1;
+    }
+    const std::vector<BYTE> der = FirstCertificate(pem);
+    CertContext authority{CertCreateCertificateContext(X509_ASN_ENCODING, der.data(),
+                                                       static_cast<DWORD>(der.size()))};
+    if (!authority) {
+        std::fprintf(stderr, "prefix_trust: no certificate in %ls\n", argv[1]);
+        return 1;
+    }
+    // HKLM\Software\Microsoft\SystemCertificates\Root of this prefix.
+    CertStore root{CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE,
+                                 L"ROOT")};
+    if (!root) {
+        std::fprintf(stderr, "prefix_trust: cannot open the root store (error %lu)\n", GetLastError());
+        return 1;
+    }
+    const int removed = RemoveEarlier(root.Get(), authority.Get());
+    if (!CertAddCertificateContextToStore(root.Get(), authority.Get(),
+                                          CERT_STORE_ADD_REPLACE_EXISTING, nullptr)) {
+        std::fprintf(stderr, "prefix_trust: cannot add the authority (error %lu)\n", GetLastError());
+        return 1;
+    }
+    std::printf("trusted in this Wine prefix's root store: %ls", argv[1]);
+    if (removed > 0)
+        std::printf(" (replaced %d earlier)", removed);
+    std::printf("\n");
+    return 0;
+}
