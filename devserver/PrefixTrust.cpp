@@ -44,12 +44,12 @@ bool UnderWine()
 std::vector<BYTE> FirstCertificate(const std::string& pem)
 {
     DWORD size = 0;
-    if (!CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER,
-                              nullptr, &size, nullptr, nullptr))
+    if (!CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()),
+                              CRYPT_STRING_BASE64HEADER, nullptr, &size, nullptr, nullptr))
         return {};
     std::vector<BYTE> der(size);
-    if (!CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER,
-                              der.data(), &size, nullptr, nullptr))
+    if (!CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()),
+                              CRYPT_STRING_BASE64HEADER, der.data(), &size, nullptr, nullptr))
         return {};
     der.resize(size);
     return der;
@@ -106,16 +106,18 @@ int wmain(int argc, wchar_t** argv)
         return 1;
     }
     // HKLM\Software\Microsoft\SystemCertificates\Root of this prefix.
-    CertStore root{CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE,
-                                 L"ROOT")};
+    CertStore root{
+        CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"ROOT")};
     if (!root) {
-        std::fprintf(stderr, "prefix_trust: cannot open the root store (error %lu)\n", GetLastError());
+        std::fprintf(stderr, "prefix_trust: cannot open the root store (error %lu)\n",
+                     GetLastError());
         return 1;
     }
     const int removed = RemoveEarlier(root.Get(), authority.Get());
     if (!CertAddCertificateContextToStore(root.Get(), authority.Get(),
                                           CERT_STORE_ADD_REPLACE_EXISTING, nullptr)) {
-        std::fprintf(stderr, "prefix_trust: cannot add the authority (error %lu)\n", GetLastError());
+        std::fprintf(stderr, "prefix_trust: cannot add the authority (error %lu)\n",
+                     GetLastError());
         return 1;
     }
     std::printf("trusted in this Wine prefix's root store: %ls", argv[1]);
