@@ -55,8 +55,9 @@ AvatarHostSuffix=
 TimeServer=127.0.0.1
 TimeServerPort=9
 SETTINGS
+/usr/bin/python3 -I -B "$repo/tools/release.py" --make-key-pair "$work/keys" >/dev/null
 "$repo/tools/package" --settings "$work/settings.ini" --out "$work/out" --build "$x64" --no-installer \
-  >"$work/package.log" 2>&1 || { cat "$work/package.log"; exit 1; }
+  --signing-key "$work/keys/release-key.private" >"$work/package.log" 2>&1 || { cat "$work/package.log"; exit 1; }
 deb=$(cd "$work/out" && ls orvane_*_amd64.deb)
 
 echo "== apt-get install ./$deb"
