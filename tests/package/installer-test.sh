@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Packages the 64-bit build with tools/package and takes its installer through a player's life
-# under Wine, in a prefix of its own: silent install, the installed companion against the
-# stand-ins, an installer refused while the companion runs, the same version again over it with
-# the player's data kept, silent uninstalls that keep and that remove the data. The 32-bit
-# installer is built and its contents checked from the compiler's listing.
+# Packages both builds with tools/package, signed, and takes the 64-bit installer through a
+# player's life under Wine, in a prefix of its own: silent install with the installation folder's
+# access list set (its log), the installed companion against the stand-ins, an update by its own
+# updater from its own tree (the companion starts again, every program file still 64-bit), an
+# installer refused while the companion runs, the same version again over it with the player's
+# data kept, silent uninstalls that keep and that remove the data, and folders chosen with /D=:
+# a new one gets the same access list, one holding other files is refused.
+# The 32-bit installer is built and its contents checked from the compiler's listing.
 #
-#   installer-test.sh X86_64_BUILD I686_BUILD WORK
+#   installer-test.sh X86_64_BUILD I686_BUILD WORK UPDATE_ONCE_EXE
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../../scripts/lib.sh"
-x64=$1 i686=$2 work=$3
+x64=$1 i686=$2 work=$3 update_once=$4
 rm -rf "$work" && mkdir -p "$work/out/server"
 build=$work # the stand-ins' log goes here
 
@@ -57,8 +60,9 @@ builds=()
 if [ -f "$i686/bin/Orvane.exe" ]; then builds+=(--build "$i686"); else
   echo "note: no 32-bit build in $i686; its installer is not made"
 fi
+/usr/bin/python3 -I -B "$repo/tools/release.py" --make-key-pair "$work/keys" >/dev/null
 "$repo/tools/package" --settings "$work/settings.ini" --out "$work/out" "${builds[@]}" --build "$x64" --no-deb \
-  >"$work/package.log" 2>&1 || { cat "$work/package.log"; exit 1; }
+  --signing-key "$work/keys/release-key.private" >"$work/package.log" 2>&1 || { cat "$work/package.log"; exit 1; }
 setup=$(ls "$work"/out/Orvane-*-x86_64-setup.exe)
 version=$(basename "$setup" | sed -E 's/^Orvane-(.*)-x86_64-setup\.exe$/\1/')
 shipped=(Orvane.exe Updater.exe libLog_VC90.dll ca-bundle.crt OrvaneUIPro.ico skin/OrvaneUI.ui user/UP.wav
@@ -101,7 +105,16 @@ check "the installer succeeds" test "$setup_status" -eq 0
 for file in "${shipped[@]}" uninstall.exe; do
   check "installed: $file" test -f "$app/$file"
 done
-check "installed files equal the package's" diff -r -x uninstall.exe "$app" "$work/out/Orvane-$version-x86_64"
+check "installed files equal the package's" diff -r -x uninstall.exe -x install.log "$app" "$work/out/Orvane-$version-x86_64"
+# access_steps FOLDER WINDOWS_FOLDER: the access list steps that FOLDER's installer log names for
+# WINDOWS_FOLDER, in order.
+access_steps() {
+  tr -d '\r' <"$1/install.log" 2>/dev/null |
+    step="access list: icacls $2 " awk 'index($0, ENVIRON["step"]) == 1 { print substr($0, length(ENVIRON["step"]) + 1) }'
+}
+expected_steps=$'/setowner *S-1-5-32-544 /T /C /Q -> 0\n/reset /T /C /Q -> 0\n/inheritance:r /grant:r *S-1-5-32-544:(OI)(CI)F *S-1-5-18:(OI)(CI)F *S-1-5-32-545:(OI)(CI)RX /C /Q -> 0'
+check "the installer's log shows the folder's access list set: owner, reset, Administrators, SYSTEM, Users" \
+  test "$(access_steps "$app" 'C:\Program Files\Orvane')" = "$expected_steps"
 check "Start menu entry" test -f "$menu/激战2Tavrin.lnk"
 check "Start menu uninstall entry" test -f "$menu/卸载激战2Tavrin.lnk"
 check "desktop shortcut" test -f "$desktop"
@@ -158,6 +171,34 @@ check "settings kept" cmp -s "$app/user/ResInfo.ini" "$work/ResInfo.before"
 check "avatar kept" test -f "$app/user/myhead_demo.jpg"
 check "stored sign-in kept" test -f "$credentials"
 
+echo "== an update by the installation's own updater, from its own tree"
+tree="$work/out/server/Tavrin/GW2-x64/Update"
+check "deploy.ini names the 64-bit tree" grep -qx "UpdateBaseUrl=$devserver_url/Tavrin/GW2-x64/"$'\r' "$app/deploy.ini"
+# Program files that differ from the release make the pass fetch them (a byte more keeps each a
+# working program of the same version). The updater is one of them, so it replaces itself through
+# delete.bat, which then starts the companion.
+for file in Orvane.exe libLog_VC90.dll Updater.exe; do printf 'x' >>"$app/$file"; done
+mv -f "$log" "$log.before-update" 2>/dev/null || true
+update_status=0
+"$wine" "$update_once" 'C:\Program Files\Orvane\Updater.exe' >"$work/update.log" 2>&1 || update_status=$?
+cat "$work/update.log"
+check "the pass succeeds" test "$update_status" -eq 0
+for _ in $(seq 240); do
+  grep -q 'show wod over ' "$log" 2>/dev/null && break
+  sleep 0.25
+done
+check "the companion starts again after the update" grep -q 'show wod over ' "$log"
+for file in Orvane.exe Updater.exe libLog_VC90.dll deploy.ini; do
+  check "installed $file is the 64-bit tree's" cmp -s "$app/$file" "$tree/$file"
+done
+programs=$(cd "$app" && find . -type f \( -iname '*.exe' -o -iname '*.dll' \) | sort)
+echo "program files: $(echo $programs)"
+for file in $programs; do
+  check "64-bit after the update: $file" bash -c "file -b '$app/$file' | grep -q '^PE32+ .*x86-64'"
+done
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w
+
 echo "== silent uninstall, keeping the data"
 run_uninstall /S /KEEPDATA
 for file in "${shipped[@]}" uninstall.exe; do
@@ -180,6 +221,26 @@ run_uninstall /S /REMOVEDATA
 check "program folder removed" test ! -e "$app"
 check "stored sign-in removed" test ! -e "$credentials"
 check_not "registration removed" registered
+
+echo "== folders chosen with /D="
+# A new folder outside Program Files gets the same access list.
+chosen="$drive/Games/Orvane"
+run_setup /S /NODESKTOP '/D=C:\Games\Orvane'
+check "the installer succeeds into a chosen folder" test "$setup_status" -eq 0
+check "installed into it" test -f "$chosen/Orvane.exe"
+check "its log shows the chosen folder's access list set" \
+  test "$(access_steps "$chosen" 'C:\Games\Orvane')" = "$expected_steps"
+"$wine" 'C:\Games\Orvane\uninstall.exe' /S /REMOVEDATA >/dev/null 2>&1 || true
+"$wineserver" -w
+check "and uninstalled from it" test ! -e "$chosen"
+# Folders whose contents the access list would take over are refused, and left as they were.
+mkdir -p "$drive/Games/Other"
+printf 'planted' >"$drive/Games/Other/winmm.dll"
+run_setup /S /NODESKTOP '/D=C:\Games\Other'
+check "the installer refuses a folder holding other files" test "$setup_status" -eq 3
+check "the refused folder keeps its contents only" \
+  test "$(cd "$drive/Games/Other" && find . -mindepth 1 | tr '\n' ' ')" = "./winmm.dll "
+check_not "no registration is left" registered
 
 if [ $failures -gt 0 ]; then echo "$failures checks failed"; exit 1; fi
 echo "every check passed"

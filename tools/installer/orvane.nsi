@@ -75,9 +75,68 @@ VIAddVersionKey /LANG=2052 "LegalCopyright" "${PUBLISHER}"
   ${EndIf}
 !macroend
 
+; The installer's own log, $INSTDIR\install.log, beside the details list (a silent installer shows
+; none): the steps that guard the installation, so that they can be checked afterwards.
+Var Log
+!macro LOG TEXT
+  DetailPrint "${TEXT}"
+  FileWrite $Log "${TEXT}$\r$\n"
+!macroend
+
+; Runs icacls by full path on the installation folder, logs the command and its result and stops
+; the installation when it fails.
+!macro ICACLS ARGUMENTS
+  nsExec::ExecToStack '"$SYSDIR\icacls.exe" "$INSTDIR" ${ARGUMENTS}'
+  Pop $0
+  Pop $1
+  !insertmacro LOG "access list: icacls $INSTDIR ${ARGUMENTS} -> $0"
+  ${If} $0 != 0
+    !insertmacro LOG "$1"
+    FileClose $Log
+    MessageBox MB_OK|MB_ICONSTOP "无法设置安装文件夹“$INSTDIR”的访问权限，安装已停止。请选择另一个文件夹。" /SD IDOK
+    SetErrorLevel 3
+    Quit
+  ${EndIf}
+!macroend
+
+; Refuses a folder that holds files of something else: the folder's access list is about to be
+; replaced, its contents' too. (A drive's root NSIS never takes as the installation folder.)
+!macro REFUSE_FOLDER WHY
+  MessageBox MB_OK|MB_ICONSTOP "不能安装到“$INSTDIR”：${WHY}。请选择一个新的或空的文件夹。" /SD IDOK
+  SetErrorLevel 3
+  Quit
+!macroend
+Function CheckInstallFolder
+  ${If} ${FileExists} "$INSTDIR\Orvane.exe"
+    Return
+  ${EndIf}
+  ; Otherwise only what an uninstall keeps, the player's data in user\, may be there.
+  FindFirst $0 $1 "$INSTDIR\*"
+  ${DoWhile} $1 != ""
+    ${If} $1 != "."
+    ${AndIf} $1 != ".."
+    ${AndIf} $1 != "user"
+      FindClose $0
+      !insertmacro REFUSE_FOLDER "文件夹里已有其他文件"
+    ${EndIf}
+    FindNext $0 $1
+  ${Loop}
+  FindClose $0
+FunctionEnd
+
 Section "${TITLE}（必需）" SecProgram
   SectionIn RO
   SetShellVarContext all
+  Call CheckInstallFolder
+  CreateDirectory "$INSTDIR"
+  FileOpen $Log "$INSTDIR\install.log" w
+  ; The companion runs elevated and loads libraries and settings from its folder, so only
+  ; administrators may change what is in it, wherever it is: owner Administrators, no inherited
+  ; entries, Administrators and SYSTEM full control, Users read and execute (SIDs, not names,
+  ; which differ by language). Files left from an earlier installation take the folder's list.
+  !insertmacro ICACLS "/setowner *S-1-5-32-544 /T /C /Q"
+  !insertmacro ICACLS "/reset /T /C /Q"
+  !insertmacro ICACLS "/inheritance:r /grant:r *S-1-5-32-544:(OI)(CI)F *S-1-5-18:(OI)(CI)F *S-1-5-32-545:(OI)(CI)RX /C /Q"
   ; Over an earlier installation the program files are replaced; the player's data in user\ and
   ; the stored sign-in are left as they are.
   !insertmacro ORVANE_INSTALL_FILES
@@ -99,6 +158,8 @@ Section "${TITLE}（必需）" SecProgram
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   IntFmt $0 "0x%08X" $0
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
+  !insertmacro LOG "installed ${VERSION} into $INSTDIR"
+  FileClose $Log
 SectionEnd
 
 Section "桌面快捷方式" SecDesktop
@@ -160,6 +221,7 @@ Section "Uninstall"
   Delete "$INSTDIR\Update_Logo.txt"
   Delete "$INSTDIR\delete.bat"
   Delete "$INSTDIR\*.tmp"
+  Delete "$INSTDIR\install.log"
   Delete "$INSTDIR\uninstall.exe"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 
