@@ -87,7 +87,7 @@ bool StrictlyInside(const RECT& rect, POINT point)
 
 } // namespace
 
-CGwXuanfuWnd::CGwXuanfuWnd(HWND* mainWindowSlot, std::weak_ptr<char> mainWindowLife,
+CGwXuanfuWnd::CGwXuanfuWnd(HWND* mainWindowSlot, LifeToken mainWindowLife,
                            ClockSyncWorkers& syncWorkers)
     : m_mainWindowSlot(mainWindowSlot), m_mainWindowLife(std::move(mainWindowLife)),
       m_syncWorkers(syncWorkers), m_timetable(TimetableLocalCopy(ProgramFolder()), OverlayClock)
@@ -97,7 +97,7 @@ CGwXuanfuWnd::CGwXuanfuWnd(HWND* mainWindowSlot, std::weak_ptr<char> mainWindowL
 CGwXuanfuWnd::~CGwXuanfuWnd()
 {
     CloseDetailWindow();
-    if (m_mainWindowSlot && !m_mainWindowLife.expired())
+    if (m_mainWindowSlot && m_mainWindowLife.Alive())
         *m_mainWindowSlot = nullptr;
 }
 
@@ -105,9 +105,9 @@ void CGwXuanfuWnd::StartClockSync()
 {
     // The queue outlives this object in the workers' jobs; the request carries a life token so
     // that it also does nothing once the object is gone.
-    const std::weak_ptr<char> life = m_life;
+    const LifeToken life = m_life.Token();
     m_syncWorkers.Start(ClockSyncJobFor(m_queue, [this, life] {
-        if (!life.expired())
+        if (life.Alive())
             RefreshRowsAfterClockSet();
     }));
 }
@@ -127,7 +127,7 @@ void CGwXuanfuWnd::InitWindow()
     theLog->Write(LogInter, L"pingset start\n", true);
     StyleScrollBar();
 
-    const std::weak_ptr<char> life = m_life;
+    const LifeToken life = m_life.Token();
     const TimetableFetch fetched =
         FetchTimetable(m_timetable, TimetableUrl(theDeploySettings().contentServer));
     if (fetched != TimetableFetch::Loaded) {
@@ -136,7 +136,7 @@ void CGwXuanfuWnd::InitWindow()
         ShowMessageBox(message.title.c_str(), message.text.c_str(), 5);
         return;
     }
-    if (life.expired())
+    if (!life.Alive())
         return;
     StartClockSync();
     BuildRows();
@@ -441,10 +441,10 @@ void CGwXuanfuWnd::ShowEventDetail(const std::wstring& hovered, const RECT& over
                         0))
         return;
     m_detail = detail.get();
-    const std::weak_ptr<char> life = m_life;
+    const LifeToken life = m_life.Token();
     theLog->Write(LogInter, L"xuanfu:detail open\n", true);
     detail->ShowModal();
-    if (!life.expired() && m_detail == detail.get())
+    if (life.Alive() && m_detail == detail.get())
         m_detail = nullptr;
 }
 

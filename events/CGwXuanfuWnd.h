@@ -9,6 +9,7 @@
 
 #include "CBaseWnd.h"
 #include "EventTimetable.h"
+#include "LifeToken.h"
 #include "OverlayRules.h"
 
 #include <shellapi.h>
@@ -28,10 +29,9 @@ class WindowQueue;
 class CGwXuanfuWnd : public CBaseWnd {
   public:
     // `mainWindowSlot` is the main window's record of the overlay's handle: it is cleared when
-    // this object goes, unless `mainWindowLife` has expired by then. Clock synchronisations are
+    // this object goes, unless `mainWindowLife` has ended by then. Clock synchronisations are
     // started on `syncWorkers`, which must outlive the window.
-    CGwXuanfuWnd(HWND* mainWindowSlot, std::weak_ptr<char> mainWindowLife,
-                 ClockSyncWorkers& syncWorkers);
+    CGwXuanfuWnd(HWND* mainWindowSlot, LifeToken mainWindowLife, ClockSyncWorkers& syncWorkers);
     ~CGwXuanfuWnd() override;
 
     // One clock synchronisation; once it has set the clock, each row moves on to its next
@@ -75,7 +75,7 @@ class CGwXuanfuWnd : public CBaseWnd {
     bool Countdown(CLabelUI* label, const std::wstring& refreshTime);
 
     HWND* m_mainWindowSlot;
-    std::weak_ptr<char> m_mainWindowLife;
+    LifeToken m_mainWindowLife;
     ClockSyncWorkers& m_syncWorkers;
     std::shared_ptr<WindowQueue> m_queue;
 
@@ -91,5 +91,5 @@ class CGwXuanfuWnd : public CBaseWnd {
     CContainerUI* m_list = nullptr;
     CContainerUI* m_firstRow = nullptr;
     std::unique_ptr<CControlUI> m_rowTemplate;
-    std::shared_ptr<char> m_life = std::make_shared<char>();
+    Lifetime m_life;
 };

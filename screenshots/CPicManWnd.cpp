@@ -180,9 +180,9 @@ void CPicManWnd::CopySelected()
 
 void CPicManWnd::DeleteSelected()
 {
-    const std::weak_ptr<char> alive = m_life;
+    const LifeToken life = m_life.Token();
     const int answer = ShowMessageBox(kTitle, L"确认删除选中文件?", kQuestionBox);
-    if (alive.expired() || answer != 1)
+    if (!life.Alive() || answer != 1)
         return;
     // Read after the question: the selection may have changed while it was open.
     const std::vector<std::wstring> selected = SelectedFiles();

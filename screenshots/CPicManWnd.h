@@ -8,6 +8,7 @@
 // when its window is gone.
 
 #include "CBaseWnd.h"
+#include "LifeToken.h"
 #include "PictureRules.h"
 
 #include <map>
@@ -60,5 +61,5 @@ class CPicManWnd : public CBaseWnd {
     std::unique_ptr<CHorizontalLayoutUI> m_rowTemplate;
     CContainerUI* m_rows = nullptr; // "picKuang"
     // Expires with the object: checked after a message box, which the player may outlast.
-    std::shared_ptr<char> m_life = std::make_shared<char>();
+    Lifetime m_life;
 };

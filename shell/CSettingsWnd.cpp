@@ -16,16 +16,11 @@ constexpr int kCutMargin = 8;
 } // namespace
 
 CSettingsWnd::CSettingsWnd(CControlUI* anchor, std::wstring layout, int x, int y)
-    : m_anchor(anchor), m_anchorLife(anchor->LifeToken()), m_x(x), m_y(y),
-      m_layout(std::move(layout))
+    : m_anchor(anchor), m_anchorLife(anchor->Life()), m_x(x), m_y(y), m_layout(std::move(layout))
 {
 }
 
-CSettingsWnd::~CSettingsWnd()
-{
-    if (m_deleted)
-        *m_deleted = true;
-}
+CSettingsWnd::~CSettingsWnd() = default;
 
 int ShowMenu(CControlUI* anchor, const wchar_t* layout, int x, int y, HWND* menuWindow)
 {
@@ -39,15 +34,13 @@ int ShowMenu(CControlUI* anchor, const wchar_t* layout, int x, int y, HWND* menu
 
     auto* menu = new CSettingsWnd(anchor, layout, x, y);
     // A window that fails after its first message has already deleted the object.
-    bool deleted = false;
-    menu->m_deleted = &deleted;
+    const LifeToken life = menu->m_life.Token();
     HWND window = menu->Create(owner, nullptr, kMenuStyle, kMenuExStyle);
     if (!window) {
-        if (!deleted)
+        if (life.Alive())
             delete menu;
         return 0;
     }
-    menu->m_deleted = nullptr;
     menu->ShowWindow(true, true);
     ::SetFocus(window);
     if (menuWindow)
@@ -121,7 +114,7 @@ void CSettingsWnd::Notify(TNotifyUI& msg)
     if (msg.sType == DUI_MSGTYPE_ITEMSELECT) {
         Close();
     } else if (msg.sType == DUI_MSGTYPE_ITEMCLICK && msg.pSender && m_anchor &&
-               !m_anchorLife.expired()) {
+               m_anchorLife.Alive()) {
         if (CPaintManagerUI* target = m_anchor->GetManager())
             target->SendNotify(m_anchor, msg.pSender->GetName().c_str(), 0, 0, true);
     }

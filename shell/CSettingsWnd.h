@@ -8,8 +8,8 @@
 
 #include "CPaintManagerUI.h"
 #include "CWindowWnd.h"
+#include "LifeToken.h"
 
-#include <memory>
 #include <string>
 
 class CSettingsWnd : public CWindowWnd, public INotifyUI {
@@ -32,11 +32,11 @@ class CSettingsWnd : public CWindowWnd, public INotifyUI {
 
     CPaintManagerUI m_PaintManager;
     CControlUI* m_anchor;
-    std::weak_ptr<void> m_anchorLife; // the anchor may go before the menu does
+    LifeToken m_anchorLife; // the anchor may go before the menu does
     int m_x;
     int m_y;
     std::wstring m_layout;
-    bool* m_deleted = nullptr; // set while ShowMenu still owns the object
+    Lifetime m_life;
 };
 
 // Opens the menu `layout` with its top-left corner at the screen point (x, y), owned by the

@@ -412,12 +412,12 @@ void CMarrowUIFrameWnd::CloseOrMinimise()
     case CloseChoice::Ask:
         break;
     }
-    const std::weak_ptr<char> life = m_life;
+    const LifeToken life = m_life.Token();
     const int answer = ShowMessageBox(
         L"提示", L"    点击\"确定\"关闭Tavrin\n \t\t\t\t\t\t\t   点击\"取消\"最小化Tavrin到托盘\n",
         2);
     // The box runs its own loop: the window may have been closed from the tray meanwhile.
-    if (life.expired())
+    if (!life.Alive())
         return;
     if (answer == 1) {
         WriteSetting(L"c", kSettingsFile, L"CloseOrMin", L"isCheck");

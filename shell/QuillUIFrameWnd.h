@@ -12,6 +12,7 @@
 #include "CWindowWnd.h"
 #include "GameLauncher.h"
 #include "GameLibraries.h"
+#include "LifeToken.h"
 #include "MainWindowMessages.h"
 #include "WorkerThread.h"
 
@@ -130,5 +131,5 @@ class CMarrowUIFrameWnd : public CWindowWnd,
     GameLauncher m_launcher{*this};
     // Expires with the object. A handler that runs a nested loop (a message box, a chooser) checks
     // it afterwards: the player may have closed the window meanwhile, and the object with it.
-    std::shared_ptr<char> m_life = std::make_shared<char>();
+    Lifetime m_life;
 };

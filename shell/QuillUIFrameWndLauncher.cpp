@@ -35,9 +35,9 @@ void CMarrowUIFrameWnd::StartGame()
         folder = theGamePath->GetGamePath();
         if (!FolderHoldsGame(folder) && !IsGamePathConfirmed()) {
             // The chooser has no owner: the player may close this window while it asks.
-            const std::weak_ptr<char> life = m_life;
+            const LifeToken life = m_life.Token();
             const int found = EnsureGamePath(*theGamePath);
-            if (life.expired() || !found)
+            if (!life.Alive() || !found)
                 return;
         }
         folder = theGamePath->GetGamePath();
@@ -124,9 +124,9 @@ bool CMarrowUIFrameWnd::GameRunning() const
 bool CMarrowUIFrameWnd::TellGameRunning()
 {
     // The box has no owner and runs its own loop, in which the tray menu can close this window.
-    const std::weak_ptr<char> life = m_life;
+    const LifeToken life = m_life.Token();
     ShowMessageBox(L"Tavrin提示", L"\n    游戏运行中，无法启用或关闭此功能", 5);
-    return !life.expired();
+    return life.Alive();
 }
 
 void CMarrowUIFrameWnd::PutGameHookInPlace()

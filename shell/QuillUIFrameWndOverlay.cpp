@@ -21,7 +21,7 @@ void CMarrowUIFrameWnd::OnOverlaySwitch()
     SetOn(kOverlaySwitch, true);
     if (!m_clockSync)
         m_clockSync = std::make_unique<ClockSyncWorkers>();
-    auto overlay = std::make_unique<CGwXuanfuWnd>(&m_overlayWindow, m_life, *m_clockSync);
+    auto overlay = std::make_unique<CGwXuanfuWnd>(&m_overlayWindow, m_life.Token(), *m_clockSync);
     if (!overlay->Create(nullptr, L"", kSkinnedDialogStyle, WS_EX_TOPMOST | WS_EX_WINDOWEDGE, 0, 0,
                          0, 0))
         return;
@@ -30,9 +30,9 @@ void CMarrowUIFrameWnd::OnOverlaySwitch()
     m_overlay = overlay.get();
 
     // The loop runs until the overlay closes; the rest of the program keeps working meanwhile.
-    const std::weak_ptr<char> life = m_life;
+    const LifeToken life = m_life.Token();
     overlay->ShowModal();
-    if (life.expired())
+    if (!life.Alive())
         return;
     m_overlayWindow = overlay->GetHWND();
     m_overlay = nullptr;

@@ -55,7 +55,7 @@ bool ParseAttributeSize(LPCTSTR value, SIZE& size)
     return true;
 }
 
-CControlUI::CControlUI() : m_life(std::make_shared<char>(0)) {}
+CControlUI::CControlUI() = default;
 
 CControlUI::CControlUI(const CControlUI& other)
     : m_sName(other.m_sName), m_sText(other.m_sText), m_sToolTip(other.m_sToolTip),
@@ -66,8 +66,7 @@ CControlUI::CControlUI(const CControlUI& other)
       m_bVisible(other.m_bVisible), m_bInternVisible(true), m_bEnabled(other.m_bEnabled),
       m_bMouseEnabled(other.m_bMouseEnabled), m_bKeyboardEnabled(other.m_bKeyboardEnabled),
       m_dwBkColor(other.m_dwBkColor), m_dwBorderColor(other.m_dwBorderColor),
-      m_nBorderSize(other.m_nBorderSize), m_sBkImage(other.m_sBkImage),
-      m_life(std::make_shared<char>(0))
+      m_nBorderSize(other.m_nBorderSize), m_sBkImage(other.m_sBkImage)
 {
 }
 

@@ -3,6 +3,7 @@
 // Base of every control: name, texts, position, sizes, colours, images, visibility, state, and the
 // hooks that containers, the paint manager and accessibility use.
 
+#include "LifeToken.h"
 #include "UIDefine.h"
 
 #include <memory>
@@ -145,9 +146,9 @@ class CControlUI {
     virtual HBRUSH OnNativeColor(HDC dc) { return nullptr; }
     virtual void OnNativeWindowGone() {}
 
-    // Expires when the control is destroyed; lets code that sent a notification see whether its
+    // Ends when the control is destroyed; lets code that sent a notification see whether its
     // handlers deleted the sender.
-    std::weak_ptr<void> LifeToken() const { return m_life; }
+    LifeToken Life() const { return m_life.Token(); }
 
   protected:
     CPaintManagerUI* m_pManager = nullptr;
@@ -178,7 +179,7 @@ class CControlUI {
     CDuiString m_sBkImage;
 
   private:
-    std::shared_ptr<char> m_life;
+    Lifetime m_life;
 };
 
 // Text of an attribute value as a number, a colour, a rectangle ...; false when it does not read.

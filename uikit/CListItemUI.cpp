@@ -46,9 +46,9 @@ bool CListItemUI::Activate()
 {
     if (!IsActivatable() || !m_pManager)
         return false;
-    const std::weak_ptr<void> life = LifeToken();
+    const LifeToken life = Life();
     m_pManager->SendNotify(this, DUI_MSGTYPE_ITEMCLICK);
-    if (!life.expired())
+    if (life.Alive())
         Select(true);
     return true;
 }

@@ -53,7 +53,7 @@ void COptionUI::Selected(bool bSelected, bool bTriggerEvent)
     else
         m_uButtonState &= ~UISTATE_SELECTED;
     Invalidate();
-    const std::weak_ptr<void> life = LifeToken();
+    const LifeToken life = Life();
     if (bSelected && m_pManager && !m_sGroupName.empty()) {
         if (const std::vector<CControlUI*>* group =
                 m_pManager->GetOptionGroup(m_sGroupName.c_str())) {
@@ -67,7 +67,7 @@ void COptionUI::Selected(bool bSelected, bool bTriggerEvent)
                 if (!now || std::find(now->begin(), now->end(), member) == now->end())
                     continue;
                 static_cast<COptionUI*>(member)->Selected(false, bTriggerEvent);
-                if (life.expired())
+                if (!life.Alive())
                     return;
             }
         }
@@ -78,11 +78,11 @@ void COptionUI::Selected(bool bSelected, bool bTriggerEvent)
 
 bool COptionUI::Activate()
 {
-    const std::weak_ptr<void> life = LifeToken();
+    const LifeToken life = Life();
     if (!CButtonUI::Activate())
         return false;
     // Every "click" handler has run; a handler may even have deleted this option.
-    if (life.expired())
+    if (!life.Alive())
         return true;
     if (!m_sGroupName.empty())
         Selected(true);

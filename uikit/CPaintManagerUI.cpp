@@ -175,8 +175,7 @@ struct CPaintManagerUI::Offscreen {
 
 CPaintManagerUI::CPaintManagerUI()
     : m_fonts(std::make_unique<UiFontCache>()), m_nextTimerId(kFirstControlTimer),
-      m_offscreen(std::make_unique<Offscreen>()), m_accessible(nullptr, ReleaseUiAccessible),
-      m_life(std::make_shared<char>(0))
+      m_offscreen(std::make_unique<Offscreen>()), m_accessible(nullptr, ReleaseUiAccessible)
 {
     std::lock_guard<std::mutex> guard(Managers().lock);
     Managers().managers.push_back(this);
@@ -578,8 +577,7 @@ void CPaintManagerUI::SendNotify(TNotifyUI& Msg, bool bAsync)
     Msg.ptMouse = m_lastMouse;
     Msg.dwTimestamp = GetTickCount();
     // Without a sender the notification lives as long as the window.
-    const std::weak_ptr<void> sender =
-        Msg.pSender ? Msg.pSender->LifeToken() : std::weak_ptr<void>(m_life);
+    const LifeToken sender = Msg.pSender ? Msg.pSender->Life() : m_life.Token();
     if (bAsync) {
         m_notifications.Queue(Msg, Msg.pSender, sender);
         PostWork();
@@ -593,7 +591,7 @@ void CPaintManagerUI::QueueAccessibleAction(CControlUI* pControl, bool setValue,
 {
     if (!pControl)
         return;
-    m_actions.push_back(QueuedAction{pControl, pControl->LifeToken(), setValue, value});
+    m_actions.push_back(QueuedAction{pControl, pControl->Life(), setValue, value});
     PostWork();
 }
 
@@ -607,19 +605,19 @@ void CPaintManagerUI::PostWork()
 void CPaintManagerUI::DoPostedWork()
 {
     m_workPosted = false;
-    const std::weak_ptr<void> self = m_life;
+    const LifeToken self = m_life.Token();
     if (m_initPending && m_pRoot) {
         UpdateLayout(); // sends "windowinit" after the first layout
-        if (self.expired())
+        if (!self.Alive())
             return;
     }
     m_notifications.DeliverQueued();
     std::deque<QueuedAction> actions;
     actions.swap(m_actions);
     for (QueuedAction& action : actions) {
-        if (self.expired())
+        if (!self.Alive())
             return;
-        if (action.life.expired())
+        if (!action.life.Alive())
             continue;
         if (action.setValue)
             action.control->SetText(action.value.c_str());
@@ -676,17 +674,17 @@ void CPaintManagerUI::SetFocus(CControlUI* pControl)
 {
     if (pControl == m_pFocus)
         return;
-    const std::weak_ptr<void> self = m_life;
+    const LifeToken self = m_life.Token();
     CControlUI* old = m_pFocus;
     m_pFocus = pControl;
     if (old) {
-        const std::weak_ptr<void> oldLife = old->LifeToken();
+        const LifeToken oldLife = old->Life();
         SendEvent(old, UIEVENT_KILLFOCUS, m_lastMouse);
-        if (self.expired())
+        if (!self.Alive())
             return;
-        if (!oldLife.expired())
+        if (oldLife.Alive())
             SendNotify(old, DUI_MSGTYPE_KILLFOCUS);
-        if (self.expired())
+        if (!self.Alive())
             return;
     }
     if (!pControl || m_pFocus != pControl)
@@ -696,9 +694,9 @@ void CPaintManagerUI::SetFocus(CControlUI* pControl)
         std::none_of(m_nativeWindows.begin(), m_nativeWindows.end(),
                      [pControl](const auto& entry) { return entry.second == pControl; }))
         ::SetFocus(m_hWnd);
-    const std::weak_ptr<void> life = pControl->LifeToken();
+    const LifeToken life = pControl->Life();
     SendEvent(pControl, UIEVENT_SETFOCUS, m_lastMouse);
-    if (self.expired() || life.expired())
+    if (!self.Alive() || !life.Alive())
         return;
     SendNotify(pControl, DUI_MSGTYPE_SETFOCUS);
 }
@@ -766,9 +764,9 @@ void CPaintManagerUI::UpdateLayout()
 
 void CPaintManagerUI::Paint()
 {
-    const std::weak_ptr<void> self = m_life;
+    const LifeToken self = m_life.Token();
     UpdateLayout(); // before BeginPaint: "windowinit" handlers may change the tree
-    if (self.expired())
+    if (!self.Alive())
         return;
     // Layout may change sizes: settle it before painting (a bounded number of passes).
     for (int pass = 0; pass < 3 && m_updateNeeded; ++pass)
@@ -856,13 +854,13 @@ void CPaintManagerUI::UpdateHover(CControlUI* control, POINT pt)
 {
     if (control == m_pEventHover)
         return;
-    const std::weak_ptr<void> self = m_life;
+    const LifeToken self = m_life.Token();
     CControlUI* old = m_pEventHover;
     m_pEventHover = control;
     HideToolTip();
     if (old)
         SendEvent(old, UIEVENT_MOUSELEAVE, pt);
-    if (self.expired() || m_pEventHover != control)
+    if (!self.Alive() || m_pEventHover != control)
         return;
     if (control)
         SendEvent(control, UIEVENT_MOUSEENTER, pt);
@@ -927,7 +925,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         if (handled)
             return true;
     }
-    const std::weak_ptr<void> self = m_life;
+    const LifeToken self = m_life.Token();
     if (uMsg == WorkMessage()) {
         DoPostedWork();
         return true;
@@ -968,7 +966,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         }
         CControlUI* control = FindControlAtLayout(pt);
         UpdateHover(control, pt);
-        if (self.expired())
+        if (!self.Alive())
             return true;
         if (m_pEventClick)
             SendEvent(m_pEventClick, UIEVENT_MOUSEMOVE, pt, wParam);
@@ -997,7 +995,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         SetCapture(m_hWnd);
         if (control->IsKeyboardEnabled())
             SetFocus(control);
-        if (self.expired() || m_pEventClick != control)
+        if (!self.Alive() || m_pEventClick != control)
             return true;
         SendEvent(control, uMsg == WM_LBUTTONDOWN ? UIEVENT_BUTTONDOWN : UIEVENT_DBLCLICK, pt,
                   wParam);

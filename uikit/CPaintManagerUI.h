@@ -6,6 +6,7 @@
 // message loop.
 
 #include "DpiScale.h"
+#include "LifeToken.h"
 #include "NotificationQueue.h"
 #include "UIDefine.h"
 #include "UiImageCache.h"
@@ -172,7 +173,7 @@ class CPaintManagerUI {
     };
     struct QueuedAction {
         CControlUI* control;
-        std::weak_ptr<void> life;
+        LifeToken life;
         bool setValue;
         std::wstring value;
     };
@@ -230,5 +231,5 @@ class CPaintManagerUI {
     std::unique_ptr<Offscreen> m_offscreen;
 
     std::unique_ptr<UiAccessible, void (*)(UiAccessible*)> m_accessible;
-    std::shared_ptr<char> m_life;
+    Lifetime m_life;
 };

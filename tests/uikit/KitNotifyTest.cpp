@@ -73,9 +73,9 @@ TEST(CheckBox, ClickThatDeletesTheBoxEndsCleanly)
         if (msg.sType == DUI_MSGTYPE_CLICK && msg.pSender == check)
             body->Remove(check);
     };
-    const std::weak_ptr<void> life = check->LifeToken();
+    const LifeToken life = check->Life();
     ClickAt(window.GetHWND(), CenterOf(check));
-    EXPECT_TRUE(life.expired());
+    EXPECT_FALSE(life.Alive());
     EXPECT_EQ(nullptr, window.Find<CCheckBoxUI>(L"check"));
     EXPECT_EQ(nullptr, window.Manager().GetFocus());
     DestroyWindow(window.GetHWND());

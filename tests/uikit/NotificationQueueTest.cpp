@@ -28,9 +28,9 @@ struct Listener {
 
 using Queue = NotificationQueue<Note, Listener>;
 
-// A sender is anything with a life token; resetting the pointer is deleting the sender.
+// A sender is anything with a life; resetting the pointer is deleting the sender.
 struct Sender {
-    std::shared_ptr<char> life = std::make_shared<char>(0);
+    Lifetime life;
 };
 
 } // namespace
@@ -45,8 +45,8 @@ TEST(NotificationQueue, QueuedNotesWaitAndArriveInOrderToListenersInOrder)
     EXPECT_FALSE(queue.AddListener(&a));
     EXPECT_FALSE(queue.AddListener(nullptr));
     Sender sender;
-    queue.Queue({"1"}, &sender, sender.life);
-    queue.Queue({"2"}, &sender, sender.life);
+    queue.Queue({"1"}, &sender, sender.life.Token());
+    queue.Queue({"2"}, &sender, sender.life.Token());
     EXPECT_TRUE(log.empty());
     EXPECT_TRUE(queue.HasQueued());
     queue.DeliverQueued();
@@ -62,9 +62,9 @@ TEST(NotificationQueue, NotesOfASenderGoneOrForgottenAreDropped)
     queue.AddListener(&a);
     auto deleted = std::make_unique<Sender>();
     Sender moved, kept;
-    queue.Queue({"deleted"}, deleted.get(), deleted->life);
-    queue.Queue({"moved"}, &moved, moved.life);
-    queue.Queue({"kept"}, &kept, kept.life);
+    queue.Queue({"deleted"}, deleted.get(), deleted->life.Token());
+    queue.Queue({"moved"}, &moved, moved.life.Token());
+    queue.Queue({"kept"}, &kept, kept.life.Token());
     deleted.reset();
     queue.Forget(&moved);
     queue.DeliverQueued();
@@ -84,11 +84,11 @@ TEST(NotificationQueue, AHandlerDeletingTheSenderStopsTheRestOfItsNote)
         queue.AddListener(&b);
         Note note{"x"};
         if (queued) {
-            queue.Queue(note, sender.get(), sender->life);
-            queue.Queue({"y"}, sender.get(), sender->life);
+            queue.Queue(note, sender.get(), sender->life.Token());
+            queue.Queue({"y"}, sender.get(), sender->life.Token());
             queue.DeliverQueued();
         } else {
-            queue.Send(note, sender->life);
+            queue.Send(note, sender->life.Token());
         }
         EXPECT_EQ((std::vector<std::string>{"a:x"}), log) << "queued " << queued;
     }
@@ -107,10 +107,10 @@ TEST(NotificationQueue, ListenersRemovedOrAddedByAHandlerAreNotToldThisNote)
     queue.AddListener(&b);
     Sender sender;
     Note note{"1"};
-    queue.Send(note, sender.life);
+    queue.Send(note, sender.life.Token());
     EXPECT_EQ((std::vector<std::string>{"a:1"}), log);
     a.hook = nullptr;
-    queue.Send(note, sender.life);
+    queue.Send(note, sender.life.Token());
     EXPECT_EQ((std::vector<std::string>{"a:1", "a:1", "late:1"}), log);
 }
 
@@ -128,9 +128,9 @@ TEST(NotificationQueue, AHandlerClosingTheWindowEndsDelivery)
     queue->AddListener(&a);
     queue->AddListener(&b);
     Sender sender;
-    queue->Queue({"1"}, &sender, sender.life);
-    queue->Queue({"close"}, &sender, sender.life);
-    queue->Queue({"2"}, &sender, sender.life);
+    queue->Queue({"1"}, &sender, sender.life.Token());
+    queue->Queue({"close"}, &sender, sender.life.Token());
+    queue->Queue({"2"}, &sender, sender.life.Token());
     queue->DeliverQueued();
     EXPECT_EQ(nullptr, queue);
     EXPECT_EQ((std::vector<std::string>{"a:1", "b:1", "a:close"}), log);
@@ -143,10 +143,10 @@ TEST(NotificationQueue, NotesQueuedByAHandlerWaitForTheNextDelivery)
     Sender sender;
     Listener a{"a", &log, [&](const Note& note) {
                    if (note.text == "1")
-                       queue.Queue({"again"}, &sender, sender.life);
+                       queue.Queue({"again"}, &sender, sender.life.Token());
                }};
     queue.AddListener(&a);
-    queue.Queue({"1"}, &sender, sender.life);
+    queue.Queue({"1"}, &sender, sender.life.Token());
     queue.DeliverQueued();
     EXPECT_EQ((std::vector<std::string>{"a:1"}), log);
     EXPECT_TRUE(queue.HasQueued());

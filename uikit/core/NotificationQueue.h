@@ -6,14 +6,15 @@
 // meanwhile, stops for a sender that is gone and ends at once when the queue is gone. Queued
 // notifications arrive in the order they were queued; one whose sender is gone by then is dropped.
 
+#include "LifeToken.h"
+
 #include <algorithm>
 #include <deque>
-#include <memory>
 #include <vector>
 
 template <typename Message, typename Listener> class NotificationQueue {
   public:
-    NotificationQueue() : m_life(std::make_shared<char>(0)) {}
+    NotificationQueue() = default;
     NotificationQueue(const NotificationQueue&) = delete;
     NotificationQueue& operator=(const NotificationQueue&) = delete;
 
@@ -35,12 +36,12 @@ template <typename Message, typename Listener> class NotificationQueue {
     }
 
     // Tells every listener now, in the order they were added. `sender` expires with the sender.
-    void Send(Message& message, const std::weak_ptr<void>& sender)
+    void Send(Message& message, const LifeToken& sender)
     {
-        const std::weak_ptr<void> self = m_life;
+        const LifeToken self = m_life.Token();
         const std::vector<Listener*> listeners = m_listeners;
         for (Listener* listener : listeners) {
-            if (self.expired() || sender.expired())
+            if (!self.Alive() || !sender.Alive())
                 return;
             if (IsListening(listener))
                 listener->Notify(message);
@@ -48,7 +49,7 @@ template <typename Message, typename Listener> class NotificationQueue {
     }
 
     // Keeps the message for DeliverQueued. `senderId` names the sender for Forget.
-    void Queue(const Message& message, const void* senderId, std::weak_ptr<void> sender)
+    void Queue(const Message& message, const void* senderId, LifeToken sender)
     {
         m_queued.push_back(Queued{message, senderId, std::move(sender)});
     }
@@ -57,7 +58,7 @@ template <typename Message, typename Listener> class NotificationQueue {
     {
         for (Queued& queued : m_queued)
             if (queued.senderId == senderId)
-                queued.sender.reset();
+                queued.sender = LifeToken();
     }
     bool HasQueued() const { return !m_queued.empty(); }
 
@@ -65,11 +66,11 @@ template <typename Message, typename Listener> class NotificationQueue {
     // call.
     void DeliverQueued()
     {
-        const std::weak_ptr<void> self = m_life;
+        const LifeToken self = m_life.Token();
         std::deque<Queued> queued;
         queued.swap(m_queued);
         for (Queued& item : queued) {
-            if (self.expired())
+            if (!self.Alive())
                 return;
             Send(item.message, item.sender);
         }
@@ -79,7 +80,7 @@ template <typename Message, typename Listener> class NotificationQueue {
     struct Queued {
         Message message;
         const void* senderId;
-        std::weak_ptr<void> sender;
+        LifeToken sender;
     };
 
     bool IsListening(Listener* listener) const
@@ -89,5 +90,5 @@ template <typename Message, typename Listener> class NotificationQueue {
 
     std::vector<Listener*> m_listeners;
     std::deque<Queued> m_queued;
-    std::shared_ptr<char> m_life;
+    Lifetime m_life;
 };
