@@ -6,6 +6,10 @@
 
 #include <vector>
 
+#ifndef ORVANE_UPDATE_PUBLIC_KEY
+#error "ORVANE_UPDATE_PUBLIC_KEY must give the built-in release key (empty for none)"
+#endif
+
 DeploySettings DefaultDeploySettings()
 {
     DeploySettings s;
@@ -28,6 +32,8 @@ DeploySettings DefaultDeploySettings()
         R"KEY(nlaW;9t!fP8EI>Q8UQhPI+HHk[Qg[{8U&ZM/8Z/qR_3o%JH@>qp{7[+|z2$-suYlsK:nT9$w9<9u8Wz4MoFSNKiFAHElLU0uZb4pgX>hm}eDJlS$:N+.Y{,VK]78d?C,AG!eI]/Fq5Qj-.%Fq0jxM]hQc_3UlLS~~&jy&Wd(*Kb.JY5#LU~tGkFn_1/xj!VyK4%?JtC3/ee$1x<C3m,:)KEY";
     s.passwordKey = "8rutQmPTz48r9";
     s.statsSharedText = "uEZyxI7dm6YAG5FWRo";
+    s.updatePublicKey = ORVANE_UPDATE_PUBLIC_KEY;
+    s.updateChannel = "stable";
     return s;
 }
 
@@ -90,6 +96,7 @@ DeploySettings ReadDeploySettings(const std::wstring& iniPath)
     Override(iniPath, L"PasswordKey", s.passwordKey);
     Override(iniPath, L"StatsSharedText", s.statsSharedText);
     Override(iniPath, L"UpdatePublicKey", s.updatePublicKey);
+    Override(iniPath, L"UpdateChannel", s.updateChannel);
     return s;
 }
 

@@ -29,9 +29,13 @@ struct DeploySettings {
     std::string
         statsSharedText; // StatsSharedText: 18 characters shared with the statistics service
     // UpdatePublicKey: base64 of the release key's 32-byte Ed25519 public half. When set, the
-    // update manifest and the version file count only with a valid detached signature; empty
-    // (the built-in value) accepts unsigned releases.
+    // update manifest and the version file count only with a valid signature of their release;
+    // empty accepts unsigned releases. The built-in value is the build's (the CMake option
+    // ORVANE_UPDATE_PUBLIC_KEY), so that a shipped build without a usable deploy.ini still
+    // refuses what its key did not sign.
     std::string updatePublicKey;
+    // UpdateChannel: the release channel that signatures must name; "stable" by default.
+    std::string updateChannel;
 };
 
 // The built-in values.

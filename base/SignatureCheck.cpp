@@ -37,3 +37,61 @@ bool VerifyDetached(const std::string& message, const std::string& signature,
                                        message.size(),
                                        reinterpret_cast<const unsigned char*>(key.data())) == 0;
 }
+
+namespace {
+
+constexpr char kSignatureContext[] = "Orvane release signature v1";
+
+bool IsWhiteSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool UsableField(const std::string& field)
+{
+    return !field.empty() && field.find('\0') == std::string::npos;
+}
+
+} // namespace
+
+std::string ReleaseSignedMessage(const std::string& kind, const std::string& channel,
+                                 const std::string& version, const std::string& fileBytes)
+{
+    std::string message(kSignatureContext, sizeof kSignatureContext); // with its zero byte
+    for (const std::string* field : {&kind, &channel, &version}) {
+        message += *field;
+        message += '\0';
+    }
+    return message + fileBytes;
+}
+
+bool VerifyReleaseFile(const std::string& kind, const std::string& channel,
+                       const std::string& version, const std::string& fileBytes,
+                       const std::string& signature, const std::string& publicKeyBase64)
+{
+    if (!UsableField(kind) || !UsableField(channel) || !UsableField(version))
+        return false;
+    return VerifyDetached(ReleaseSignedMessage(kind, channel, version, fileBytes), signature,
+                          publicKeyBase64);
+}
+
+std::string ReleaseVersionText(const std::string& versionFileBytes)
+{
+    std::string version;
+    size_t start = 0;
+    while (start < versionFileBytes.size()) {
+        size_t end = versionFileBytes.find('\n', start);
+        if (end == std::string::npos)
+            end = versionFileBytes.size();
+        size_t first = start;
+        size_t last = end;
+        while (first < last && IsWhiteSpace(versionFileBytes[first]))
+            ++first;
+        while (last > first && IsWhiteSpace(versionFileBytes[last - 1]))
+            --last;
+        if (first < last)
+            version = versionFileBytes.substr(first, last - first);
+        start = end + 1;
+    }
+    return version;
+}

@@ -10,9 +10,6 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <cwchar>
-#include <vector>
-
 namespace {
 
 void Trace(const wchar_t* marker)
@@ -26,21 +23,14 @@ void Trace(const wchar_t* marker)
 int CheckVersion(const std::wstring& programFolder, const std::wstring& versionFolderAddress,
                  std::wstring& serverVersion, std::wstring& localVersion)
 {
+    const DeploySettings& settings = theDeploySettings();
     return CheckVersion(programFolder, versionFolderAddress, serverVersion, localVersion,
-                        theDeploySettings().updatePublicKey);
-}
-
-bool VersionFileSigned(const std::wstring& path, const std::wstring& signaturePath,
-                       const std::string& publicKey)
-{
-    std::string content, signature;
-    return ReadWholeFile(path, content) && ReadWholeFile(signaturePath, signature) &&
-           VerifyDetached(content, signature, publicKey);
+                        settings.updatePublicKey, settings.updateChannel);
 }
 
 int CheckVersion(const std::wstring& programFolder, const std::wstring& versionFolderAddress,
                  std::wstring& serverVersion, std::wstring& localVersion,
-                 const std::string& publicKey)
+                 const std::string& publicKey, const std::string& channel)
 {
     serverVersion.clear();
     localVersion.clear();
@@ -51,31 +41,37 @@ int CheckVersion(const std::wstring& programFolder, const std::wstring& versionF
     if (DownloadFile(versionFolderAddress + L"server_version.ini", localFile, nullptr, nullptr,
                      false) != DOWNLOAD_OK)
         return -1;
+    localVersion = ReadLocalVersion();
+    // Read once: the signature is checked on these very bytes and the version taken from them.
+    // Beyond the limit the file counts as damaged.
+    std::string content;
+    const bool readable = ReadWholeFile(localFile, content, kVersionFileLimit);
     if (!publicKey.empty()) {
-        // Fetched beside the file and gone again once checked: only the verdict matters.
+        // Fetched beside the file and gone again once read: only the verdict matters.
         const std::wstring signatureFile = localFile + L".sig";
         const bool fetched = DownloadFile(versionFolderAddress + L"server_version.ini.sig",
                                           signatureFile, nullptr, nullptr, false) == DOWNLOAD_OK;
-        const bool valid = fetched && VersionFileSigned(localFile, signatureFile, publicKey);
+        std::string signature;
+        const bool signatureRead =
+            fetched && ReadWholeFile(signatureFile, signature, kSignatureLimit);
         DeleteFileW(signatureFile.c_str());
-        if (!valid) {
+        if (!readable || !signatureRead ||
+            !VerifyReleaseFile(kVersionFileKind, channel, ReleaseVersionText(content), content,
+                               signature, publicKey)) {
             // Whoever forged it must not reach the updater; the program runs as it is.
             Trace(fetched ? L"version file signature invalid, no update prompt \n"
                           : L"version file signature missing, no update prompt \n");
-            localVersion = ReadLocalVersion();
             return 0;
         }
     }
-    serverVersion = ReadServerVersion(localFile);
-    localVersion = ReadLocalVersion();
+    if (!readable)
+        return 0;
+    serverVersion = ServerVersionText(content);
     return CompareVersions(serverVersion, localVersion) == 1 ? 1 : 0;
 }
 
-std::wstring ReadServerVersion(const std::wstring& path)
+std::wstring ServerVersionText(const std::string& content)
 {
-    std::string content;
-    if (!ReadWholeFile(path, content))
-        return std::wstring();
     return FileCodePageToWide(LastNonEmptyLine(content));
 }
 
@@ -84,37 +80,6 @@ std::wstring ReadServerVersion(const std::wstring& path)
 std::wstring ReadLocalVersion()
 {
     return ReadFileVersionText(ProgramPath());
-}
-
-std::wstring ReadFileVersionText(const std::wstring& path)
-{
-    DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
-    if (size == 0)
-        return std::wstring();
-    std::vector<unsigned char> data(size);
-    if (!GetFileVersionInfoW(path.c_str(), 0, size, data.data()))
-        return std::wstring();
-
-    struct Translation {
-        WORD language;
-        WORD codePage;
-    };
-    Translation* translation = nullptr;
-    UINT length = 0;
-    if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation",
-                        reinterpret_cast<void**>(&translation), &length) ||
-        length < sizeof(Translation))
-        return std::wstring();
-
-    wchar_t name[64];
-    swprintf(name, 64, L"\\StringFileInfo\\%04x%04x\\FILEVERSION", translation->language,
-             translation->codePage);
-    wchar_t* text = nullptr;
-    if (!VerQueryValueW(data.data(), name, reinterpret_cast<void**>(&text), &length) ||
-        length == 0 || !text)
-        return std::wstring();
-    return std::wstring(text);
 }
 
 int CompareVersions(const std::wstring& server, const std::wstring& local)

@@ -4,6 +4,7 @@
 // "server_version.ini" below the server base address (theServerBase + "Version/"). The boxes it
 // leads to are shown by start-up; their texts are in VersionText.h.
 
+#include "FileVersion.h"
 #include "VersionText.h"
 
 #include <string>
@@ -11,30 +12,25 @@
 // Downloads "server_version.ini" from `versionFolderAddress` (ending in "/") into
 // `programFolder` and compares. Returns 1 when the server's version is newer, 0 when not (equal,
 // older, or either text unusable), -1 when the file could not be downloaded. Sets both texts
-// (uncut) on 1 and 0.
+// (uncut) on 1 and 0. A file larger than kVersionFileLimit counts as unusable.
 // With the deployment's release key (UpdatePublicKey) set, a version file counts only when
-// "server_version.ini.sig" beside it is its valid signature; one that does not is logged and
-// treated as no update, so a forged file can never lead to the updater.
+// "server_version.ini.sig" beside it signs it as the version file of the release it names, on the
+// deployment's channel (UpdateChannel); one that does not is logged and treated as no update, so
+// a forged or replayed file can never lead to the updater.
 int CheckVersion(const std::wstring& programFolder, const std::wstring& versionFolderAddress,
                  std::wstring& serverVersion, std::wstring& localVersion);
-// The same against the release key `publicKey` (base64; empty accepts an unsigned file).
+// The same against the release key `publicKey` (base64; empty accepts an unsigned file) and
+// the release channel `channel`.
 int CheckVersion(const std::wstring& programFolder, const std::wstring& versionFolderAddress,
                  std::wstring& serverVersion, std::wstring& localVersion,
-                 const std::string& publicKey);
+                 const std::string& publicKey, const std::string& channel);
 
-// Whether `signaturePath` holds the valid signature of the exact bytes of `path`.
-bool VersionFileSigned(const std::wstring& path, const std::wstring& signaturePath,
-                       const std::string& publicKey);
-
-// The last non-empty line of a downloaded version file; empty when it cannot be read.
-std::wstring ReadServerVersion(const std::wstring& path);
+// The server's version in a version file's content: its last non-empty line, from the code page
+// of the file functions.
+std::wstring ServerVersionText(const std::string& content);
 
 // The running executable's "FILEVERSION" text; empty when its version resource cannot be read.
 std::wstring ReadLocalVersion();
-
-// The "FILEVERSION" string of a file's version resource, from the table of its first
-// translation; empty when any step fails.
-std::wstring ReadFileVersionText(const std::wstring& path);
 
 // CompareVersions on the texts converted to the code page of the file functions.
 int CompareVersions(const std::wstring& server, const std::wstring& local);

@@ -3,14 +3,9 @@
 // The rules of the start-up version check that need no system: comparing version texts, reading
 // the server's version file, and the texts of the update prompt. Platform-free.
 
-#include <string>
+#include "VersionOrder.h"
 
-// 1 when `server` is newer than `local`, -1 when older, 0 when equal. Each text is taken apart
-// at its dots, three times: the part before the first dot (or the whole text) counts by its
-// decimal prefix (none gives 0) and the text continues after that dot (a text without a dot
-// stays whole, so a shorter version repeats its last part). What is left after three equal parts
-// decides in the same way.
-int CompareVersions(const std::string& server, const std::string& local);
+#include <string>
 
 // The last non-empty line of a text file's content (line ends LF or CR LF); empty when none.
 std::string LastNonEmptyLine(const std::string& content);

@@ -5,12 +5,15 @@
 #include "ControlUpdates.h"
 #include "DeleteBat.h"
 #include "DurableFile.h"
+#include "FileVersion.h"
 #include "HttpRequest.h"
 #include "Md5Line.h"
 #include "PassProgress.h"
+#include "ProgramMachine.h"
 #include "SignatureCheck.h"
 #include "TextUtil.h"
 #include "UpdateTexts.h"
+#include "VersionOrder.h"
 #include "WholeFile.h"
 #include "WorkerThread.h"
 #include "resource.h"
@@ -73,27 +76,46 @@ bool ReadManifestText(const std::wstring& path, std::wstring& text)
     return true;
 }
 
-// The whole body of a small file; false on any failure, a status other than 200 or a body longer
-// than `limit`.
-bool FetchSmall(const std::wstring& url, std::string& body, std::size_t limit)
+enum class FetchResult { Fetched, Failed, TooLarge };
+
+// The whole body of a small file: Failed on any failure or a status other than 200, TooLarge for
+// a body (or an announced one) longer than `limit`, which is never read in.
+FetchResult FetchSmall(const std::wstring& url, std::string& body, std::size_t limit)
 {
     body.clear();
     CHttpRequest request;
     RequestCloser closer(request);
     int status = 0;
     if (request.SendGet(url, status, kPlainHeaders) != CHTTP_REQUEST_OK || status != 200)
-        return false;
+        return FetchResult::Failed;
+    if (request.GetContentLength() > limit)
+        return FetchResult::TooLarge;
     char buffer[4096];
     for (;;) {
         std::uint32_t got = 0;
         if (!request.Read(buffer, sizeof buffer, got))
-            return false;
+            return FetchResult::Failed;
         if (got == 0)
-            return true;
-        if (body.size() + got > limit)
-            return false;
+            return FetchResult::Fetched;
+        if (body.size() + got > limit) {
+            body.clear();
+            return FetchResult::TooLarge;
+        }
         body.append(buffer, got);
     }
+}
+
+// The first bytes of a file, up to `limit`; empty when it cannot be read.
+std::string ReadHead(const std::wstring& path, std::size_t limit)
+{
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::string head(limit, '\0');
+    DWORD got = 0;
+    if (!file || !ReadFile(file.Get(), head.data(), static_cast<DWORD>(limit), &got, nullptr))
+        return std::string();
+    head.resize(got);
+    return head;
 }
 
 bool WriteAll(HANDLE file, const char* bytes, std::uint32_t count)
@@ -298,30 +320,68 @@ bool CMyFun::RunHidden(const std::wstring& path) const
     return true;
 }
 
+ReleaseCheck CMyFun::CheckRelease(const std::wstring& versionUrl, const std::wstring& installDir,
+                                  ReleaseTrust& trust) const
+{
+    trust.version.clear();
+    std::string content;
+    switch (FetchSmall(versionUrl + L"server_version.ini", content, kVersionFileLimit)) {
+    case FetchResult::Fetched:
+        break;
+    case FetchResult::Failed:
+        return ReleaseCheck::Unreachable;
+    case FetchResult::TooLarge:
+        return ReleaseCheck::Refused;
+    }
+    const std::string version = ReleaseVersionText(content);
+    if (!trust.publicKey.empty()) {
+        std::string signature;
+        if (FetchSmall(versionUrl + L"server_version.ini.sig", signature, kSignatureLimit) !=
+                FetchResult::Fetched ||
+            !VerifyReleaseFile(kVersionFileKind, trust.channel, version, content, signature,
+                               trust.publicKey))
+            return ReleaseCheck::Refused;
+    }
+    // An older release, however well signed, would take back what the installation has; a
+    // companion without a readable version counts as the oldest.
+    const std::string installed =
+        WideToFileCodePage(ReadFileVersionText(installDir + L"Orvane.exe"));
+    if (CompareVersions(version, installed) < 0)
+        return ReleaseCheck::Refused;
+    trust.version = version;
+    return ReleaseCheck::Trusted;
+}
+
 UpdatePlan CMyFun::GetUpdateList(const std::wstring& releaseUrl, const std::wstring& installDir,
-                                 std::wstring& outcome, const std::string& publicKey,
+                                 std::wstring& outcome, const ReleaseTrust& trust,
                                  bool* untrusted) const
 {
     outcome = kPlanError;
     if (untrusted)
         *untrusted = false;
+    const auto refuse = [untrusted] {
+        if (untrusted)
+            *untrusted = true;
+        return UpdatePlan();
+    };
     const std::wstring serverPath = installDir + L"UpDate.ini";
     const std::wstring localPath = installDir + L"LocalDate.ini";
 
-    std::string body; // the exact bytes a signature covers
+    std::string body; // the exact bytes a signature covers and the plan is read from
     CHttpRequest request;
     RequestCloser closer(request);
     int status = 0;
     if (request.SendGet(releaseUrl + L"UpDate.ini", status, kPlainHeaders) != CHTTP_REQUEST_OK ||
         status != 200)
         return {};
+    const std::uint64_t announced = request.GetContentLength();
+    if (announced > kManifestLimit)
+        return refuse();
     {
         UniqueHandle file(CreateFileW(serverPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file)
             return {};
-        const std::uint64_t announced = request.GetContentLength();
-        std::uint64_t received = 0;
         char buffer[kReadSize];
         for (;;) {
             std::uint32_t got = 0;
@@ -330,40 +390,34 @@ UpdatePlan CMyFun::GetUpdateList(const std::wstring& releaseUrl, const std::wstr
                 return {};
             if (got == 0)
                 break;
+            if (body.size() + got > kManifestLimit)
+                return refuse();
             if (!WriteAll(file.Get(), buffer, got))
                 return {};
-            received += got;
-            if (!publicKey.empty())
-                body.append(buffer, got);
+            body.append(buffer, got);
         }
-        // A dropped connection ends the body early without a read error; a cut manifest would
-        // plan too little and the pass would claim success.
-        if (announced != 0 && received < announced)
-            return {};
-        // Whoever can change the traffic can change the manifest and its digests together: with
-        // a release key nothing of it is read before its signature checks out.
-        if (!publicKey.empty()) {
-            std::string signature;
-            if (!FetchSmall(releaseUrl + L"UpDate.ini.sig", signature, 1024) ||
-                !VerifyDetached(body, signature, publicKey)) {
-                if (untrusted)
-                    *untrusted = true;
-                return {};
-            }
-        }
+    }
+    // A dropped connection ends the body early without a read error; a cut manifest would plan
+    // too little and the pass would claim success.
+    if (announced != 0 && body.size() < announced)
+        return {};
+    // Whoever can change the traffic can change the manifest and its digests together, or serve
+    // the signed manifest of another release: with a release key nothing of it is read before
+    // its signature checks out for this very release.
+    if (!trust.publicKey.empty()) {
+        std::string signature;
+        if (FetchSmall(releaseUrl + L"UpDate.ini.sig", signature, kSignatureLimit) !=
+                FetchResult::Fetched ||
+            !VerifyReleaseFile(kManifestKind, trust.channel, trust.version, body, signature,
+                               trust.publicKey))
+            return refuse();
     }
 
-    std::wstring serverText, localText;
+    std::wstring localText;
     if (!ReadManifestText(localPath, localText))
         return {};
-    if (publicKey.empty()) {
-        if (!ReadManifestText(serverPath, serverText))
-            return {};
-    } else {
-        // The verified bytes themselves, not the file they were written to.
-        serverText = ManifestTextForComparison(FileCodePageToWide(CrLfToLf(body)));
-    }
-    std::optional<UpdatePlan> plan = CompareManifests(serverText, localText);
+    std::optional<UpdatePlan> plan =
+        CompareManifests(ManifestTextForComparison(FileCodePageToWide(CrLfToLf(body))), localText);
     if (!plan)
         return {};
     outcome = plan->empty() ? kPlanAllNew : kPlanPart;
@@ -398,9 +452,21 @@ bool CMyFun::PutInPlace(const PlannedFile& file, const std::wstring& installDir)
     return MoveDurably(temporary, target);
 }
 
-bool CMyFun::DownloadFiles(const std::wstring& releaseUrl, const std::wstring& installDir,
-                           const UpdatePlan& plan, ControlUpdates& controls) const
+bool CMyFun::RunsHere(const PlannedFile& file, const std::wstring& path) const
 {
+    if (!IsProgramFileName(file.name))
+        return true;
+    static const std::optional<std::uint16_t> ours =
+        ProgramMachine(ReadHead(ProgramPath(), kProgramHeaderLimit));
+    const std::optional<std::uint16_t> its = ProgramMachine(ReadHead(path, kProgramHeaderLimit));
+    return ours && its == ours;
+}
+
+bool CMyFun::DownloadFiles(const std::wstring& releaseUrl, const std::wstring& installDir,
+                           const UpdatePlan& plan, ControlUpdates& controls, bool* untrusted) const
+{
+    if (untrusted)
+        *untrusted = false;
     std::wstring dir = installDir;
     if (dir.back() != L'\\')
         dir += L'\\';
@@ -441,8 +507,10 @@ bool CMyFun::DownloadFiles(const std::wstring& releaseUrl, const std::wstring& i
     const auto fileCount = static_cast<std::uint32_t>(plan.size());
     std::uint32_t done = 0;
     std::uint64_t position = 0;
-    bool allInPlace = true;
+    bool allArrived = true;
     std::vector<char> buffer(kReadSize);
+    // Files that arrived with their digests, with their rows, waiting for the end of the pass.
+    std::vector<std::pair<const PlannedFile*, int>> arrived;
 
     for (const PlannedFile& file : plan) {
         const int row = static_cast<int>(done);
@@ -456,12 +524,12 @@ bool CMyFun::DownloadFiles(const std::wstring& releaseUrl, const std::wstring& i
         const ULONGLONG startTick = GetTickCount64();
         std::uint64_t total = 1;
         std::uint64_t received = 0;
-        bool inPlace = false;
+        bool complete = false;
         if (HasDigest(temporary, file.md5)) {
-            // Complete and verified by an earlier pass whose final move failed: asking for the
-            // range after its end would only be refused.
+            // Complete and verified by an earlier pass that ended before its files went in
+            // place: asking for the range after its end would only be refused.
             total = received = FileSize(temporary);
-            inPlace = PutInPlace(file, dir);
+            complete = true;
         } else {
             // Only a file with something to continue asks for a range: a range from byte 0 of
             // an empty file cannot be satisfied, so such a file could never arrive.
@@ -515,20 +583,41 @@ bool CMyFun::DownloadFiles(const std::wstring& releaseUrl, const std::wstring& i
             if (announced != 0 && received < announced)
                 return false;
             // A byte count that matches proves nothing about the content.
-            if (HasDigest(temporary, file.md5))
-                inPlace = PutInPlace(file, dir);
-            else
+            complete = HasDigest(temporary, file.md5);
+            if (!complete)
                 DeleteFileW(temporary.c_str());
         }
+        if (complete && !RunsHere(file, temporary)) {
+            // A tree made for another build: nothing of it may go in place, not even what
+            // arrived before this file.
+            controls.SetRowStatus(row, kRowFailed);
+            DeleteFileW(temporary.c_str());
+            for (const auto& waiting : arrived)
+                DeleteFileW((dir + waiting.first->name + L".tmp").c_str());
+            if (untrusted)
+                *untrusted = true;
+            return false;
+        }
+        if (complete)
+            arrived.emplace_back(&file, row);
 
         ++done;
         position = PositionAfterFiles(done, fileCount);
         controls.SetProgressPosition(static_cast<int>(position));
         const auto elapsed = static_cast<std::uint32_t>(GetTickCount64() - startTick);
-        controls.SetRowStatus(row, inPlace ? SizeDoneText(received, total) : kRowFailed);
+        controls.SetRowStatus(row, complete ? SizeDoneText(received, total) : kRowFailed);
         controls.SetText(IDC_SPEED, SpeedText(SpeedKiloBytesPerSecond(total, elapsed)));
         controls.SetText(IDC_FILE_COUNTER, CounterText(done, fileCount));
-        allInPlace = allInPlace && inPlace;
+        allArrived = allArrived && complete;
+    }
+    // Only now does the installation change, each file in one step: a pass that stopped early
+    // left it as it was, its verified files waiting for the next pass.
+    bool allInPlace = allArrived;
+    for (const auto& [file, row] : arrived) {
+        if (!PutInPlace(*file, dir)) {
+            controls.SetRowStatus(row, kRowFailed);
+            allInPlace = false;
+        }
     }
     WriteDeleteBat(dir, updaterMd5);
     return allInPlace;

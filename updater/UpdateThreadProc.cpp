@@ -29,10 +29,19 @@ void RunPass(const CMyFun& fun, ControlUpdates& controls, std::wstring releaseUr
     }
 
     controls.SetText(IDC_STATUS, kStatusReadingServer);
+    // The release is known by its version file before anything of it is read.
+    const DeploySettings& settings = theDeploySettings();
+    ReleaseTrust trust{settings.updatePublicKey, settings.updateChannel, {}};
+    const ReleaseCheck check =
+        fun.CheckRelease(settings.updateBaseUrl + L"Version/", installDir, trust);
+    if (check != ReleaseCheck::Trusted) {
+        controls.SetText(IDC_STATUS,
+                         check == ReleaseCheck::Refused ? kStatusUntrusted : kStatusPlanError);
+        return;
+    }
     std::wstring outcome;
     bool untrusted = false;
-    const UpdatePlan plan = fun.GetUpdateList(releaseUrl, installDir, outcome,
-                                              theDeploySettings().updatePublicKey, &untrusted);
+    const UpdatePlan plan = fun.GetUpdateList(releaseUrl, installDir, outcome, trust, &untrusted);
     if (outcome == kPlanError) {
         controls.SetText(IDC_STATUS, untrusted ? kStatusUntrusted : kStatusPlanError);
     } else if (outcome == kPlanAllNew) {
@@ -40,11 +49,13 @@ void RunPass(const CMyFun& fun, ControlUpdates& controls, std::wstring releaseUr
     } else {
         controls.Show(IDC_PROGRESS, true);
         controls.SetText(IDC_STATUS, kStatusDownloading);
-        if (fun.DownloadFiles(releaseUrl, installDir, plan, controls)) {
+        if (fun.DownloadFiles(releaseUrl, installDir, plan, controls, &untrusted)) {
             controls.SetText(IDC_STATUS, kStatusSucceeded);
             controls.SetText(IDC_BUTTON_UPDATE, kCaptionFinish);
             controls.MarkDone();
             controls.Enable(IDC_BUTTON_QUIT, false);
+        } else if (untrusted) {
+            controls.SetText(IDC_STATUS, kStatusUntrusted);
         } else {
             controls.SetText(IDC_STATUS, kStatusPassFailed);
             controls.SetText(IDC_BUTTON_UPDATE, kCaptionRetry);

@@ -37,6 +37,8 @@ cp "$served/SEWI.bin" "$install/"
   printf 'AvatarHostSuffix=\n'
   printf 'TimeServer=127.0.0.1\n'
   printf 'TimeServerPort=9\n'
+  # The release above is unsigned, whatever key the build has built in.
+  printf 'UpdatePublicKey=\n'
 } | sed 's/$/\r/' >"$install/deploy.ini"
 
 start_xvfb

@@ -12,7 +12,9 @@ TEST(DeploySettings, BuiltInKeysHaveTheirFixedLengths)
     EXPECT_EQ(s.statsSharedText.size(), 18u);
     EXPECT_EQ(s.timeServerPort, 13);
     EXPECT_TRUE(s.caFile.empty());
-    EXPECT_TRUE(s.updatePublicKey.empty()); // unsigned releases install until a package sets it
+    // The build's release key, none unless ORVANE_UPDATE_PUBLIC_KEY names one.
+    EXPECT_TRUE(s.updatePublicKey.empty() || s.updatePublicKey.size() == 44u) << s.updatePublicKey;
+    EXPECT_EQ(s.updateChannel, "stable");
     const std::wstring tail = L"/Tavrin/GW2/";
     EXPECT_EQ(s.updateBaseUrl.substr(s.updateBaseUrl.size() - tail.size()), tail);
 }
@@ -25,6 +27,8 @@ TEST(DeploySettings, AMissingFileGivesTheBuiltInValues)
     EXPECT_EQ(read.updateBaseUrl, defaults.updateBaseUrl);
     EXPECT_EQ(read.serverAddressKey, defaults.serverAddressKey);
     EXPECT_EQ(read.timeServerPort, defaults.timeServerPort);
+    EXPECT_EQ(read.updatePublicKey, defaults.updatePublicKey);
+    EXPECT_EQ(read.updateChannel, defaults.updateChannel);
 }
 
 TEST(DeploySettings, KeysInTheFileOverrideTheirDefaultsOnly)
@@ -40,7 +44,8 @@ TEST(DeploySettings, KeysInTheFileOverrideTheirDefaultsOnly)
                                "CaFile=C:\\certs\\test-ca.pem\r\n"
                                "PasswordKey=abcdefghijklm\r\n"
                                "PortalSite=\r\n"
-                               "UpdatePublicKey=PUAXw+hDiVqStwqnTRt+vJyYLM8uxJaMwM1V8Sr0Zgw=\r\n"));
+                               "UpdatePublicKey=PUAXw+hDiVqStwqnTRt+vJyYLM8uxJaMwM1V8Sr0Zgw=\r\n"
+                               "UpdateChannel=beta\r\n"));
     const DeploySettings s = ReadDeploySettings(temp / L"deploy.ini");
     const DeploySettings defaults = DefaultDeploySettings();
     EXPECT_EQ(s.updateBaseUrl, L"http://127.0.0.1:8001/Tavrin/GW2/");
@@ -51,6 +56,7 @@ TEST(DeploySettings, KeysInTheFileOverrideTheirDefaultsOnly)
     EXPECT_EQ(s.passwordKey, "abcdefghijklm");
     EXPECT_EQ(s.portalSite, L""); // present but empty counts as set
     EXPECT_EQ(s.updatePublicKey, "PUAXw+hDiVqStwqnTRt+vJyYLM8uxJaMwM1V8Sr0Zgw=");
+    EXPECT_EQ(s.updateChannel, "beta");
     EXPECT_EQ(s.statsServer, defaults.statsServer);
     EXPECT_EQ(s.serverAddressKey, defaults.serverAddressKey);
 }

@@ -1,4 +1,5 @@
 #include "SignatureCheck.h"
+#include "TestReleaseKey.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,79 @@ TEST(SignatureCheck, Base64DecodingIsStrict)
         EXPECT_EQ(DecodeBase64(c.text, out), c.ok) << "'" << c.text << "'";
         EXPECT_EQ(out, c.bytes) << "'" << c.text << "'";
     }
+}
+
+TEST(ReleaseSignature, CoversAContextTheKindTheChannelTheVersionAndTheBytes)
+{
+    // The release tool signs exactly these bytes.
+    const std::string expected("Orvane release signature v1\0UpDate.ini\0stable\0"
+                               "1.3.0.158\0a\tb\r\n",
+                               61);
+    EXPECT_EQ(ReleaseSignedMessage("UpDate.ini", "stable", "1.3.0.158", "a\tb\r\n"), expected);
+}
+
+TEST(ReleaseSignature, VerifiesOnlyTheFileOfTheReleaseAndChannelItWasSignedFor)
+{
+    const TestReleaseKey key, other;
+    const std::string manifest = "Orvane.exe\t0123456789abcdef0123456789abcdef\r\n";
+    const std::string signature =
+        key.Sign(ReleaseSignedMessage(kManifestKind, "stable", "1.3.0.158", manifest));
+    using std::string;
+    const struct {
+        const char* name;
+        string kind, channel, version, bytes, signature, publicKey;
+        bool valid;
+    } cases[] = {
+        {"as signed", kManifestKind, "stable", "1.3.0.158", manifest, signature, key.PublicBase64(),
+         true},
+        {"another kind", kVersionFileKind, "stable", "1.3.0.158", manifest, signature,
+         key.PublicBase64(), false},
+        {"another channel", kManifestKind, "beta", "1.3.0.158", manifest, signature,
+         key.PublicBase64(), false},
+        {"an older version", kManifestKind, "stable", "1.3.0.157", manifest, signature,
+         key.PublicBase64(), false},
+        {"other bytes", kManifestKind, "stable", "1.3.0.158", manifest + "x", signature,
+         key.PublicBase64(), false},
+        {"another key", kManifestKind, "stable", "1.3.0.158", manifest, signature,
+         other.PublicBase64(), false},
+        {"the bare bytes signed", kManifestKind, "stable", "1.3.0.158", manifest,
+         key.Sign(manifest), key.PublicBase64(), false},
+        {"no channel", kManifestKind, "", "1.3.0.158", manifest,
+         key.Sign(ReleaseSignedMessage(kManifestKind, "", "1.3.0.158", manifest)),
+         key.PublicBase64(), false},
+        {"no version", kManifestKind, "stable", "", manifest,
+         key.Sign(ReleaseSignedMessage(kManifestKind, "stable", "", manifest)), key.PublicBase64(),
+         false},
+        // The same message read with its fields moved along: a zero byte inside a field.
+        {"a zero byte in the version", kManifestKind, "stable", string("1.3.0.158\0", 10),
+         manifest.substr(1),
+         key.Sign(ReleaseSignedMessage(kManifestKind, "stable", "1.3.0.158",
+                                       string("\0", 1) + manifest.substr(1))),
+         key.PublicBase64(), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            VerifyReleaseFile(c.kind, c.channel, c.version, c.bytes, c.signature, c.publicKey),
+            c.valid)
+            << c.name;
+}
+
+TEST(ReleaseSignature, TheVersionIsTheLastLineWithTextInIt)
+{
+    const struct {
+        const char* content;
+        const char* version;
+    } cases[] = {
+        {"1.3.0.158\r\n", "1.3.0.158"},
+        {"1.3.0.158", "1.3.0.158"},
+        {" \t1.3.0.158 \r\n", "1.3.0.158"},
+        {"1.3.0.157\r\n1.3.0.158\r\n \r\n\t\n\r\n", "1.3.0.158"},
+        {"1.3.0.157\n1 2\n", "1 2"},
+        {"", ""},
+        {" \r\n\r\n", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReleaseVersionText(c.content), c.version) << testing::PrintToString(c.content);
 }
 
 } // namespace

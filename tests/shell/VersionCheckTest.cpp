@@ -2,48 +2,25 @@
 
 #include "DevServer.h"
 #include "Files.h"
+#include "SignatureCheck.h"
 #include "TempFolder.h"
+#include "TestReleaseKey.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 namespace {
 
 // This test program's own version resource says 1.3.0.157.
 constexpr const wchar_t* kOwnVersion = L"1.3.0.157";
 
-// A release key made for the test, as the release tool makes one.
-class ReleaseKey {
-  public:
-    ReleaseKey()
-    {
-        if (sodium_init() < 0 || crypto_sign_keypair(m_public, m_secret) != 0)
-            ADD_FAILURE() << "no key pair";
-    }
-
-    std::string PublicBase64() const
-    {
-        char text[sodium_base64_ENCODED_LEN(crypto_sign_PUBLICKEYBYTES,
-                                            sodium_base64_VARIANT_ORIGINAL)];
-        return sodium_bin2base64(text, sizeof text, m_public, sizeof m_public,
-                                 sodium_base64_VARIANT_ORIGINAL);
-    }
-
-    std::string Sign(const std::string& bytes) const
-    {
-        std::string signature(crypto_sign_BYTES, '\0');
-        crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
-                             reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                             m_secret);
-        return signature;
-    }
-
-  private:
-    unsigned char m_public[crypto_sign_PUBLICKEYBYTES];
-    unsigned char m_secret[crypto_sign_SECRETKEYBYTES];
-};
+// The signature of a version file of release `version` on `channel`.
+std::string SignVersionFile(const TestReleaseKey& key, const std::string& bytes,
+                            const std::string& version, const std::string& channel = "stable")
+{
+    return key.Sign(ReleaseSignedMessage(kVersionFileKind, channel, version, bytes));
+}
 
 class VersionCheckTest : public ::testing::Test {
   protected:
@@ -120,10 +97,13 @@ TEST_F(VersionCheckTest, AVersionFileThatCannotBeDownloadedIsMinusOne)
     EXPECT_FALSE(FileExists(program / L"server_version.ini"));
 }
 
-TEST_F(VersionCheckTest, WithAReleaseKeyOnlyASignedVersionFileCounts)
+TEST_F(VersionCheckTest, WithAReleaseKeyOnlyAVersionFileSignedForItsReleaseCounts)
 {
-    const ReleaseKey key, other;
+    const TestReleaseKey key, other;
     const std::string published = "1.3.0.158\r\n";
+    const std::string version = "1.3.0.158";
+    // Beyond the limit, however well signed.
+    const std::string huge = std::string(64 * 1024, '\n') + published;
     struct Case {
         const char* name;
         std::string file;      // what the server publishes
@@ -133,28 +113,46 @@ TEST_F(VersionCheckTest, WithAReleaseKeyOnlyASignedVersionFileCounts)
         int expected;
     };
     const Case cases[] = {
-        {"signed", published, key.Sign(published), true, key.PublicBase64(), 1},
-        {"another key", published, other.Sign(published), true, key.PublicBase64(), 0},
-        {"changed after signing", "1.3.0.159\r\n", key.Sign(published), true, key.PublicBase64(),
-         0},
-        {"truncated signature", published, key.Sign(published).substr(0, 63), true,
+        {"signed", published, SignVersionFile(key, published, version), true, key.PublicBase64(),
+         1},
+        {"another key", published, SignVersionFile(other, published, version), true,
          key.PublicBase64(), 0},
-        {"signature with a line end", published, key.Sign(published) + "\n", true,
+        {"changed after signing", "1.3.0.159\r\n", SignVersionFile(key, published, version), true,
+         key.PublicBase64(), 0},
+        {"signed as another version", published, SignVersionFile(key, published, "1.3.0.159"), true,
+         key.PublicBase64(), 0},
+        {"signed for another channel", published, SignVersionFile(key, published, version, "beta"),
+         true, key.PublicBase64(), 0},
+        {"signed as the manifest", published,
+         key.Sign(ReleaseSignedMessage(kManifestKind, "stable", version, published)), true,
+         key.PublicBase64(), 0},
+        {"the bare bytes signed", published, key.Sign(published), true, key.PublicBase64(), 0},
+        {"truncated signature", published, SignVersionFile(key, published, version).substr(0, 63),
+         true, key.PublicBase64(), 0},
+        {"signature with a line end", published, SignVersionFile(key, published, version) + "\n",
+         true, key.PublicBase64(), 0},
+        {"oversized signature", published,
+         SignVersionFile(key, published, version) + std::string(1024, '\0'), true,
+         key.PublicBase64(), 0},
+        {"oversized version file", huge, SignVersionFile(key, huge, version), true,
          key.PublicBase64(), 0},
         {"no signature", published, "", false, key.PublicBase64(), 0},
-        {"malformed key", published, key.Sign(published), true, key.PublicBase64().substr(1), 0},
+        {"malformed key", published, SignVersionFile(key, published, version), true,
+         key.PublicBase64().substr(1), 0},
         {"no key: unsigned accepted", published, "", false, "", 1},
+        {"no key: oversized version file", huge, "", false, "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(Publish(c.file));
         const std::wstring signaturePath = served / L"Version\\server_version.ini.sig";
         DeleteFileW(signaturePath.c_str());
-        if (c.signaturePublished)
+        if (c.signaturePublished) {
             ASSERT_TRUE(WriteFileBytes(signaturePath, c.signature));
-        EXPECT_EQ(
-            CheckVersion(program.Path(), VersionFolder(), serverVersion, localVersion, c.publicKey),
-            c.expected);
+        }
+        EXPECT_EQ(CheckVersion(program.Path(), VersionFolder(), serverVersion, localVersion,
+                               c.publicKey, "stable"),
+                  c.expected);
         EXPECT_EQ(localVersion, kOwnVersion);
         if (c.expected == 1)
             EXPECT_EQ(serverVersion, L"1.3.0.158");
@@ -166,7 +164,7 @@ TEST_F(VersionCheckTest, WithAReleaseKeyOnlyASignedVersionFileCounts)
     // A missing version file is still the network error, signed or not.
     ASSERT_TRUE(DeleteFileW((served / L"Version\\server_version.ini").c_str()));
     EXPECT_EQ(CheckVersion(program.Path(), VersionFolder(), serverVersion, localVersion,
-                           key.PublicBase64()),
+                           key.PublicBase64(), "stable"),
               -1);
 }
 
@@ -187,10 +185,13 @@ TEST_F(VersionCheckTest, AgainstAReleaseMadeByTheReleaseTool)
         publicKey.pop_back();
     ASSERT_FALSE(publicKey.empty());
     EXPECT_EQ(CheckVersion(program.Path(), release.Url() + L"/Version/", serverVersion,
-                           localVersion, publicKey),
+                           localVersion, publicKey, "stable"),
               1);
     EXPECT_EQ(CheckVersion(program.Path(), release.Url() + L"/Version/", serverVersion,
-                           localVersion, ReleaseKey().PublicBase64()),
+                           localVersion, publicKey, "beta"),
+              0);
+    EXPECT_EQ(CheckVersion(program.Path(), release.Url() + L"/Version/", serverVersion,
+                           localVersion, TestReleaseKey().PublicBase64(), "stable"),
               0);
 }
 
@@ -205,13 +206,10 @@ TEST(ReadFileVersionText, ReadsTheFileVersionStringOfTheFirstTranslation)
     EXPECT_EQ(ReadFileVersionText(folder / L"missing.exe"), L"");
 }
 
-TEST(ReadServerVersion, ConvertsFromTheAnsiCodePage)
+TEST(ServerVersionText, ConvertsFromTheAnsiCodePage)
 {
-    TempFolder folder;
-    ASSERT_TRUE(WriteFileBytes(folder / L"v.ini",
-                               "1.3.0.158\r\n\xB0\xE6\xB1\xBE 2\r\n\r\n")); // "版本 2" in GBK
-    EXPECT_EQ(ReadServerVersion(folder / L"v.ini"), L"版本 2");
-    EXPECT_EQ(ReadServerVersion(folder / L"missing.ini"), L"");
+    EXPECT_EQ(ServerVersionText("1.3.0.158\r\n\xB0\xE6\xB1\xBE 2\r\n\r\n"), L"版本 2"); // GBK
+    EXPECT_EQ(ServerVersionText(""), L"");
 }
 
 } // namespace

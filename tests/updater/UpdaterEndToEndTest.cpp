@@ -123,12 +123,14 @@ class UpdaterEndToEnd : public testing::Test {
         m_baseUrl = m_server->Url() + L"/Tavrin/GW2/";
     }
 
-    // An installation folder holding the fixture's updater, or every released file, and a
-    // deploy.ini naming the server.
-    void Install(bool everyFile = false)
+    // An installation folder holding the fixture's updater, or every released file (of the served
+    // release, or of the fixture's release `from`), and a deploy.ini naming the server.
+    void Install(bool everyFile = false, const wchar_t* from = nullptr)
     {
         if (everyFile) {
-            ASSERT_TRUE(CopyTree(m_serverRoot / L"Tavrin\\GW2\\Update", m_install));
+            ASSERT_TRUE(CopyTree(from ? Fixture(from) + L"\\Tavrin\\GW2\\Update"
+                                      : m_serverRoot / L"Tavrin\\GW2\\Update",
+                                 m_install));
             ASSERT_TRUE(DeleteFileW(At(L"UpDate.ini").c_str()));
         } else {
             ASSERT_TRUE(CopyFileW(Fixture(L"install\\Updater.exe").c_str(),
@@ -452,6 +454,8 @@ TEST_P(ForgedManifest, ChangesNothing)
     EXPECT_TRUE(after == before) << after.size() << " files instead of " << before.size();
     for (const auto& request : m_server->Requests())
         EXPECT_TRUE(request.target == "/Tavrin/GW2/UpdateLog/UpdateLog.ini" ||
+                    request.target == "/Tavrin/GW2/Version/server_version.ini" ||
+                    request.target == "/Tavrin/GW2/Version/server_version.ini.sig" ||
                     request.target == "/Tavrin/GW2/Update/UpDate.ini" ||
                     request.target == "/Tavrin/GW2/Update/UpDate.ini.sig")
             << request.target;
@@ -465,6 +469,110 @@ INSTANTIATE_TEST_SUITE_P(Forgeries, ForgedManifest, testing::ValuesIn(kForgeries
                          [](const testing::TestParamInfo<Forgery>& info) {
                              return std::string(info.param.name);
                          });
+
+namespace {
+
+// Releases the updater must refuse, however the server came to serve them: each names the
+// release it serves, the release whose files are installed, whether the installation checks
+// signatures, and what is changed on the served copy.
+struct Refusal {
+    const char* name;
+    const wchar_t* served;
+    const wchar_t* installed;
+    bool checkSignatures;
+    void (*change)(const std::wstring& serverRoot);
+};
+
+// Failure messages name the case.
+void PrintTo(const Refusal& refusal, std::ostream* out)
+{
+    *out << refusal.name;
+}
+
+void Unchanged(const std::wstring&) {}
+
+const Refusal kRefusals[] = {
+    // The installed companion is 1.0.0.0; this release, properly signed, is 0.9.0.0.
+    {"SignedOlderRelease", L"server-older", L"server-older", true, Unchanged},
+    // The version file of 1.0.0.0 with the manifest signed for 0.9.0.0: the same bytes, replayed.
+    {"ManifestOfAnotherVersion", L"server", L"server", true,
+     [](const std::wstring& root) {
+         for (const wchar_t* name : {L"UpDate.ini", L"UpDate.ini.sig"})
+             ASSERT_TRUE(CopyFileW((Fixture(L"server-older\\Tavrin\\GW2\\Update\\") + name).c_str(),
+                                   (root + L"\\Tavrin\\GW2\\Update\\" + name).c_str(), FALSE));
+     }},
+    // Signed with the right key for the channel "beta"; the installation follows "stable".
+    {"SignedForAnotherChannel", L"server-beta", L"server", true, Unchanged},
+    // Beyond the limits, read without a key so that nothing but the size can refuse them.
+    {"OversizedManifest", L"server", L"server", false,
+     [](const std::wstring& root) {
+         const std::wstring manifest = root + L"\\Tavrin\\GW2\\Update\\UpDate.ini";
+         std::string text = ReadFileBytes(manifest);
+         for (int i = 0; text.size() <= 4 * 1024 * 1024; ++i)
+             text += "pad\\" + std::to_string(i) + "\t00000000000000000000000000000000\r\n";
+         ASSERT_TRUE(WriteFileBytes(manifest, text));
+     }},
+    {"OversizedVersionFile", L"server", L"server", false,
+     [](const std::wstring& root) {
+         const std::wstring file = root + L"\\Tavrin\\GW2\\Version\\server_version.ini";
+         ASSERT_TRUE(WriteFileBytes(file, std::string(64 * 1024, '\n') + ReadFileBytes(file)));
+     }},
+    // The installed companion differs from the released one, which arrives first; then comes an
+    // updater built for the other machine. Neither may go in place.
+    {"ProgramForAnotherMachine", L"server-foreign", L"server", true, Unchanged},
+};
+
+class RefusedRelease : public UpdaterEndToEnd, public testing::WithParamInterface<Refusal> {};
+
+} // namespace
+
+TEST_P(RefusedRelease, ChangesNothing)
+{
+    const Refusal& refusal = GetParam();
+    m_checkSignatures = refusal.checkSignatures;
+    Serve(refusal.served);
+    ASSERT_NO_FATAL_FAILURE(refusal.change(m_serverRoot.Path()));
+    Install(true, refusal.installed);
+    // What the release would replace.
+    ASSERT_TRUE(WriteFileBytes(At(L"readme.txt"), "old readme"));
+    ASSERT_TRUE(WriteFileBytes(At(L"Orvane.exe"), ReadFileBytes(At(L"Orvane.exe")) + "old"));
+    StartUpdater(); // writes "Update_Logo.txt" before its dialog shows
+    std::map<std::wstring, std::string> before;
+    ReadTree(m_install, L"", before);
+
+    EXPECT_EQ(RunPass(), kUntrusted) << Describe();
+    EXPECT_EQ(m_driver.Text(kUpdate), L"更新");
+    std::map<std::wstring, std::string> after;
+    ReadTree(m_install, L"", after);
+    // Not EXPECT_EQ: a failure would print every program byte by byte.
+    EXPECT_TRUE(after == before) << after.size() << " files instead of " << before.size();
+    for (const auto& file : after)
+        EXPECT_TRUE(before.count(file.first)) << "new: " << testing::PrintToString(file.first);
+    m_driver.Click(kQuit);
+    EXPECT_EQ(m_driver.WaitForExit(), 0);
+    EXPECT_FALSE(FileExists(At(L"started.txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusedRelease, testing::ValuesIn(kRefusals),
+                         [](const testing::TestParamInfo<Refusal>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(UpdaterEndToEnd, AProgramForAnotherMachineIsFetchedButNeverPutInPlace)
+{
+    Serve(L"server-foreign");
+    Install(true, L"server");
+    ASSERT_TRUE(WriteFileBytes(At(L"Orvane.exe"), ReadFileBytes(At(L"Orvane.exe")) + "old"));
+    StartUpdater();
+    ASSERT_EQ(RunPass(), kUntrusted) << Describe();
+    // The companion arrived and checked out; the updater of the other machine stopped the pass,
+    // and the companion did not go in place either (RefusedRelease above).
+    const auto rows = m_driver.Rows();
+    ASSERT_EQ(rows.size(), 2u) << Describe();
+    EXPECT_EQ(rows[0].first, L"Orvane.exe");
+    EXPECT_EQ(rows[0].second, DoneText(ReadFileBytes(Released(L"Orvane.exe")).size()));
+    EXPECT_EQ(rows[1], std::make_pair(std::wstring(L"Updater.exe"), std::wstring(L"文件下载失败")));
+}
 
 TEST_F(UpdaterEndToEnd, WithoutAReleaseKeyAnUnsignedReleaseInstalls)
 {
