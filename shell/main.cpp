@@ -12,6 +12,7 @@
 #include "ShowMessageBox.h"
 #include "TextUtil.h"
 #include "VersionCheck.h"
+#include "WritableFolderWarning.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -96,12 +97,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     if (!com.Succeeded())
         return 0;
     CreateCrashReportFolder();
+    const std::wstring programFolder = ProgramFolder();
+    WarnWhenProgramFolderIsWritable(programFolder);
 
     auto* mainWindow = new (std::nothrow) CMarrowUIFrameWnd();
     if (!mainWindow)
         return 0;
 
-    const std::wstring programFolder = ProgramFolder();
     std::wstring version;
     if (CheckVersionAndPrompt(programFolder, version) == VersionOutcome::End) {
         delete mainWindow;
