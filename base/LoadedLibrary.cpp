@@ -1,5 +1,10 @@
 #include "LoadedLibrary.h"
 
+bool LoadLibrariesFromSystem32Only()
+{
+    return SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32) != FALSE;
+}
+
 LoadedLibrary::LoadedLibrary(const std::wstring& folder, const wchar_t* fileName)
 {
     if (folder.empty())

@@ -8,6 +8,11 @@
 
 #include <string>
 
+// Limits the search for libraries loaded later by bare name (delay-loaded imports, the system's
+// own helpers) to System32. The first call of each entry point, before anything may load a
+// library. False when the system refused.
+bool LoadLibrariesFromSystem32Only();
+
 // One library of ours, loaded from a given folder by its full path. Its own dependencies come from
 // that folder and System32. Unloaded when the owner ends unless kept.
 class LoadedLibrary {
