@@ -1,6 +1,7 @@
 #include "Credentials.h"
 
 #include "DeploySettings.h"
+#include "FileSystem.h"
 #include "Handles.h"
 #include "PasswordScrambler.h"
 #include "TextUtil.h"
@@ -66,7 +67,7 @@ bool SaveCredentials(const std::wstring& path, const std::wstring& userName,
 
 std::optional<StoredCredentials> LoadCredentials(const std::wstring& path)
 {
-    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+    if (!FileSystem::Exists(path))
         return std::nullopt;
     return StoredCredentials{ReadValue(path, L"Username"),
                              UnscramblePassword(ReadValue(path, L"EncryptPwd"))};

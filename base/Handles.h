@@ -121,6 +121,21 @@ struct IconTraits {
     static bool Close(Handle h) { return DestroyIcon(h) != FALSE; }
 };
 
+struct LibraryTraits {
+    using Handle = HMODULE;
+    static Handle None() { return nullptr; }
+    static bool IsValid(Handle h) { return h != nullptr; }
+    static bool Close(Handle h) { return FreeLibrary(h) != FALSE; }
+};
+
+// Memory the system allocated for us and says to give back with LocalFree (text, descriptors).
+struct LocalMemoryTraits {
+    using Handle = void*;
+    static Handle None() { return nullptr; }
+    static bool IsValid(Handle h) { return h != nullptr; }
+    static bool Close(Handle h) { return LocalFree(h) == nullptr; }
+};
+
 struct CryptProviderTraits {
     using Handle = HCRYPTPROV;
     static Handle None() { return 0; }
@@ -147,6 +162,8 @@ using GdiBrush = GdiObject<HBRUSH>;
 using GdiBitmap = GdiObject<HBITMAP>;
 using GdiRegion = GdiObject<HRGN>;
 using IconHandle = UniqueResource<IconTraits>;
+using LibraryModule = UniqueResource<LibraryTraits>; // from LoadLibrary and its kin
+using LocalMemory = UniqueResource<LocalMemoryTraits>;
 using CryptProvider = UniqueResource<CryptProviderTraits>;
 using CryptHash = UniqueResource<CryptHashTraits>;
 

@@ -1,5 +1,7 @@
 #include "TextUtil.h"
 
+#include "FileSystem.h"
+
 #include <windows.h>
 #include <shlobj.h>
 
@@ -34,12 +36,6 @@ std::wstring ToWide(UINT codePage, const char* bytes, size_t length)
 UINT FileCodePage()
 {
     return AreFileApisANSI() ? CP_ACP : CP_OEMCP;
-}
-
-bool IsFolder(const std::wstring& path)
-{
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 } // namespace
@@ -139,7 +135,7 @@ bool CreateFolderPath(const std::wstring& path)
             end = path.size();
         if (end > start) {
             const std::wstring level = path.substr(0, end);
-            if (!CreateDirectoryW(level.c_str(), nullptr) && !IsFolder(level))
+            if (!CreateDirectoryW(level.c_str(), nullptr) && !FileSystem::IsFolder(level))
                 return false;
         }
         start = end + 1;

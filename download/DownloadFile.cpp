@@ -1,6 +1,7 @@
 #include "DownloadFile.h"
 
 #include "DurableFile.h"
+#include "FileSystem.h"
 #include "Handles.h"
 #include "HttpRequest.h"
 
@@ -16,16 +17,6 @@
 namespace {
 
 constexpr std::uint32_t kReadSize = 40960;
-
-// 0 when the file is missing or unreadable: the transfer then starts from the beginning.
-std::uint64_t FileSize(const std::wstring& path)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
-        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        return 0;
-    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
 
 std::uint32_t Clamp32(std::uint64_t value)
 {
@@ -44,8 +35,9 @@ int DownloadFile(const std::wstring& url, const std::wstring& target, DownloadCa
     wchar_t headers[260];
     StdioFile file;
     if (resume) {
+        // A missing or unreadable file starts the transfer from the beginning.
         swprintf(headers, 260, L"Cache-Control: no-cache\r\nRange:bytes=%llu-\r\n",
-                 static_cast<unsigned long long>(FileSize(temporary)));
+                 static_cast<unsigned long long>(FileSystem::FileSize(temporary).value_or(0)));
         file.Reset(_wfsopen(temporary.c_str(), L"ab", _SH_DENYNO));
     } else {
         swprintf(headers, 260, L"Cache-Control: no-cache\r\n");

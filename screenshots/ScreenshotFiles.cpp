@@ -1,6 +1,6 @@
 #include "ScreenshotFiles.h"
 
-#include "Handles.h"
+#include "FileSystem.h"
 #include "TextUtil.h"
 
 #include <windows.h>
@@ -42,23 +42,12 @@ std::wstring ScreenshotFolder()
     return PicturesFolder() + L"\\Quill";
 }
 
-void ScanPictures(std::wstring folder, PictureList& pictures)
+void ScanPictures(const std::wstring& folder, PictureList& pictures)
 {
-    if (folder.empty() || folder.back() != L'\\')
-        folder += L'\\';
-    WIN32_FIND_DATAW entry = {};
-    FindHandle find(FindFirstFileW((folder + L"*.*").c_str(), &entry));
-    if (!find)
-        return;
-    do {
-        const std::wstring name = entry.cFileName;
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (name != L"." && name != L"..")
-                ScanPictures(folder + name, pictures);
-        } else if (IsListedFile(name)) {
-            pictures.emplace(TimeTextOf(entry.ftLastWriteTime), folder + name);
-        }
-    } while (FindNextFileW(find.Get(), &entry));
+    for (FileSystem::FoundFile& file : FileSystem::FilesBelow(folder)) {
+        if (IsListedFile(file.path.substr(file.path.rfind(L'\\') + 1)))
+            pictures.emplace(TimeTextOf(file.lastWrite), std::move(file.path));
+    }
 }
 
 bool CopyFilesToClipboard(const std::vector<std::wstring>& paths)

@@ -12,9 +12,9 @@
 // of "deploy.ini" beside the program stands in for the pictures folder (tests, demonstrations).
 std::wstring ScreenshotFolder();
 
-// Adds every file below `folder` (sub-folders included) except "Thumbs.db" under the text of its
-// last-write time. A missing folder adds nothing.
-void ScanPictures(std::wstring folder, PictureList& pictures);
+// Adds every file below `folder` (sub-folders included, links to folders not entered) except
+// "Thumbs.db" under the text of its last-write time. A missing folder adds nothing.
+void ScanPictures(const std::wstring& folder, PictureList& pictures);
 
 // Puts `paths` on the clipboard as a dropped-files list with names in the file functions' code
 // page; false when the clipboard could not take it.

@@ -1,5 +1,6 @@
 #include "Function.h"
 
+#include "FileSystem.h"
 #include "GameCommand.h"
 #include "Handles.h"
 #include "TextUtil.h"
@@ -37,8 +38,7 @@ bool FolderHoldsGame(const std::wstring& folder)
     // An empty folder would name "\Gw2.exe" at the root of the current drive.
     if (folder.empty())
         return false;
-    const DWORD attributes = GetFileAttributesW((folder + L"\\Gw2.exe").c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    return FileSystem::IsFile(folder + L"\\Gw2.exe");
 }
 
 bool Function::IsGamePathValid() const

@@ -1,21 +1,16 @@
 #include "LocalUserInfo.h"
 
+#include "FileSystem.h"
 #include "Handles.h"
 
 #include <windows.h>
 
 namespace {
 
-bool IsFolder(const std::wstring& path)
-{
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // Creates `folder` when it is missing; clears `existing` then.
 bool EnsureFolder(const std::wstring& folder, bool& existing)
 {
-    if (IsFolder(folder))
+    if (FileSystem::IsFolder(folder))
         return true;
     existing = false;
     return CreateDirectoryW(folder.c_str(), nullptr) != FALSE;
@@ -41,7 +36,7 @@ bool LocalUserInfo::Initialize(bool& existing)
         return false;
 
     m_configFile = folder + L"\\config.ini";
-    if (GetFileAttributesW(m_configFile.c_str()) != INVALID_FILE_ATTRIBUTES)
+    if (FileSystem::Exists(m_configFile))
         return true;
     existing = false;
     const UniqueHandle file(CreateFileW(m_configFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,

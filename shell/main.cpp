@@ -5,6 +5,7 @@
 #include "CrashReportFolder.h"
 #include "Function.h"
 #include "Handles.h"
+#include "LoadedLibrary.h"
 #include "Log.h"
 #include "QuillUIFrameWnd.h"
 #include "ServerAddressFile.h"
@@ -12,6 +13,7 @@
 #include "ShowMessageBox.h"
 #include "TextUtil.h"
 #include "VersionCheck.h"
+#include "WritableFolderWarning.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -66,6 +68,18 @@ VersionOutcome CheckVersionAndPrompt(const std::wstring& programFolder, std::wst
     return VersionOutcome::Run;
 }
 
+// The crash reporter beside the program, when there is one, is told once that the program ends.
+void HandOverToCrashReporter(const std::wstring& programFolder)
+{
+    LoadedLibrary reporter(programFolder, L"CrashRpt.dll");
+    using Entry = int(WINAPI*)();
+    if (const auto handOver = reporter.Export<Entry>(9)) {
+        handOver();
+        // What it set up stays in place until the process is gone.
+        reporter.KeepLoaded();
+    }
+}
+
 // What the process created before the entry point goes last, in this order.
 int EndProcess()
 {
@@ -80,6 +94,9 @@ int EndProcess()
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 {
+    // The program runs elevated and its folder may be writable by others: from here on nothing
+    // is loaded from it by a bare name. Nothing before this point loads a library.
+    LoadLibrariesFromSystem32Only();
     CPaintManagerUI::SetInstance(instance);
 
     InstanceMutex mutex;
@@ -96,12 +113,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     if (!com.Succeeded())
         return 0;
     CreateCrashReportFolder();
+    const std::wstring programFolder = ProgramFolder();
+    WarnWhenProgramFolderIsWritable(programFolder);
 
     auto* mainWindow = new (std::nothrow) CMarrowUIFrameWnd();
     if (!mainWindow)
         return 0;
 
-    const std::wstring programFolder = ProgramFolder();
     std::wstring version;
     if (CheckVersionAndPrompt(programFolder, version) == VersionOutcome::End) {
         delete mainWindow;
@@ -130,7 +148,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     Trace(L"msg loop over \n");
 
     mutex.Release();
-    // A build with a crash reporter would hand over to it here; this one ships none.
+    HandOverToCrashReporter(programFolder);
     com.End();
     Trace(L"shutdown over \n");
     return EndProcess();

@@ -6,6 +6,7 @@
 #include "DeleteBat.h"
 #include "DurableFile.h"
 #include "FileVersion.h"
+#include "FileSystem.h"
 #include "HttpRequest.h"
 #include "Md5Line.h"
 #include "PassProgress.h"
@@ -53,14 +54,6 @@ class RequestCloser {
   private:
     CHttpRequest& m_request;
 };
-
-std::uint64_t FileSize(const std::wstring& path)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
-        return 0;
-    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
 
 // A manifest file's text ready for comparing; empty when it is missing.
 bool ReadManifestText(const std::wstring& path, std::wstring& text)
@@ -161,42 +154,6 @@ void ForEachOnEveryCore(std::size_t count, const Work& work)
         std::rethrow_exception(failure);
 }
 
-// Every file below `folder` in the order the file system lists them, a folder's files where the
-// folder itself is listed.
-void CollectFiles(const std::wstring& folder, std::vector<std::wstring>& paths)
-{
-    std::wstring base = folder;
-    if (base.empty() || base.back() != L'\\')
-        base += L'\\';
-    WIN32_FIND_DATAW entry;
-    FindHandle search(FindFirstFileW((base + L"*.*").c_str(), &entry));
-    if (!search)
-        return;
-    do {
-        const std::wstring name = entry.cFileName;
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (name != L"." && name != L"..")
-                CollectFiles(base + name, paths);
-            continue;
-        }
-        paths.push_back(base + name);
-    } while (FindNextFileW(search.Get(), &entry));
-}
-
-bool PathExists(const std::wstring& path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool WriteWholeFile(const std::wstring& path, const std::string& bytes)
-{
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
-        return false;
-    return WriteAll(file.Get(), bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-}
-
 } // namespace
 
 std::wstring CMyFun::GetModulePath() const
@@ -219,7 +176,8 @@ void CMyFun::ListFilesWithMd5(const std::wstring& folder, FILE* manifest,
                               const std::wstring& root) const
 {
     std::vector<std::wstring> paths;
-    CollectFiles(folder, paths);
+    for (FileSystem::FoundFile& file : FileSystem::FilesBelow(folder))
+        paths.push_back(std::move(file.path));
     // Reading and hashing dominate; each core takes the next file, the lines wait for their turn.
     std::vector<std::string> lines(paths.size());
     ForEachOnEveryCore<Md5Workspace>(paths.size(), [&](std::size_t i, Md5Workspace& workspace) {
@@ -289,7 +247,7 @@ void CMyFun::DeleteManifestFiles(const std::wstring& installDir) const
 {
     for (const wchar_t* name : {L"LocalDate.ini", L"UpDate.ini"}) {
         const std::wstring path = installDir + name;
-        if (PathExists(path))
+        if (FileSystem::Exists(path))
             DeleteFileW(path.c_str());
     }
 }
@@ -298,8 +256,8 @@ bool CMyFun::WriteDeleteBat(const std::wstring& installDir, const std::wstring& 
 {
     // Existence proves nothing: a pass that died inside the updater leaves a partial file.
     const bool replaceUpdater = HasDigest(installDir + L"Updater.exe.tmp", updaterMd5);
-    return WriteWholeFile(installDir + L"delete.bat",
-                          WideToFileCodePage(DeleteBatText(installDir, replaceUpdater)));
+    return FileSystem::WriteWholeFile(
+        installDir + L"delete.bat", WideToFileCodePage(DeleteBatText(installDir, replaceUpdater)));
 }
 
 bool CMyFun::RunHidden(const std::wstring& path) const
@@ -484,7 +442,7 @@ bool CMyFun::DownloadFiles(const std::wstring& releaseUrl, const std::wstring& i
     if (url.empty() || url.back() != L'/')
         url += L'/';
     const std::wstring oldProgram = dir + L"TavrinUIPro.exe";
-    if (PathExists(oldProgram))
+    if (FileSystem::Exists(oldProgram))
         DeleteFileW(oldProgram.c_str());
 
     controls.SetProgressRange(0, kProgressMax);
@@ -528,12 +486,12 @@ bool CMyFun::DownloadFiles(const std::wstring& releaseUrl, const std::wstring& i
         if (HasDigest(temporary, file.md5)) {
             // Complete and verified by an earlier pass that ended before its files went in
             // place: asking for the range after its end would only be refused.
-            total = received = FileSize(temporary);
+            total = received = FileSystem::FileSize(temporary).value_or(0);
             complete = true;
         } else {
             // Only a file with something to continue asks for a range: a range from byte 0 of
             // an empty file cannot be satisfied, so such a file could never arrive.
-            const std::uint64_t offset = resume ? FileSize(temporary) : 0;
+            const std::uint64_t offset = resume ? FileSystem::FileSize(temporary).value_or(0) : 0;
             const bool ranged = offset > 0;
             UniqueHandle out(CreateFileW(
                 temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

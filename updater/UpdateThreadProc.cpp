@@ -2,6 +2,7 @@
 
 #include "ControlUpdates.h"
 #include "DeploySettings.h"
+#include "FileSystem.h"
 #include "MyFun.h"
 #include "UpdateTexts.h"
 #include "resource.h"
@@ -19,7 +20,7 @@ void RunPass(const CMyFun& fun, ControlUpdates& controls, std::wstring releaseUr
 
     // Left over from an earlier product generation.
     const std::wstring oldProgram = installDir + L"TavrinUIPro.exe";
-    if (GetFileAttributesW(oldProgram.c_str()) != INVALID_FILE_ATTRIBUTES)
+    if (FileSystem::Exists(oldProgram))
         DeleteFileW(oldProgram.c_str());
 
     controls.SetText(IDC_STATUS, kStatusReadingLocal);

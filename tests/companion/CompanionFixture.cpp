@@ -1,6 +1,7 @@
 #include "CompanionFixture.h"
 
 #include "DeploySettings.h"
+#include "FolderAccessList.h"
 #include "Files.h"
 #include "RecordedBodies.h"
 #include "ServerAddressText.h"
@@ -13,11 +14,6 @@ const wchar_t kHttpCommandKey[] = L"Software\\Classes\\http\\shell\\open\\comman
 
 const wchar_t kInstanceMutex[] = L"QuillRunOnlyOneInstance_GW2";
 
-std::string Narrow(const std::wstring& ascii)
-{
-    return std::string(ascii.begin(), ascii.end());
-}
-
 bool AnotherCompanionRuns()
 {
     HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, kInstanceMutex);
@@ -25,11 +21,6 @@ bool AnotherCompanionRuns()
         return false;
     CloseHandle(mutex);
     return true;
-}
-
-bool CopyFromBuild(const std::wstring& built, const std::wstring& target)
-{
-    return CopyFileW((TestProgramFolder() + L"\\" + built).c_str(), target.c_str(), FALSE) != FALSE;
 }
 
 // Every host the companion may reach is the stand-in or a closed port on 127.0.0.1.
@@ -73,6 +64,16 @@ std::string DeployIni(const DevServer& server)
 
 } // namespace
 
+std::string Narrow(const std::wstring& ascii)
+{
+    return std::string(ascii.begin(), ascii.end());
+}
+
+bool CopyFromBuild(const std::wstring& built, const std::wstring& target)
+{
+    return CopyFileW((TestProgramFolder() + L"\\" + built).c_str(), target.c_str(), FALSE) != FALSE;
+}
+
 std::wstring AsShownInABox(std::wstring message)
 {
     message.erase(std::remove(message.begin(), message.end(), L'\t'), message.end());
@@ -86,6 +87,8 @@ void CompanionTest::SetUp()
     // The release's own version: no update prompt.
     ASSERT_TRUE(PublishVersion("1.3.0.158\r\n"));
 
+    // As an installer leaves it, whatever the machine gives a new folder.
+    ASSERT_TRUE(SetInstalledAccessList(install.Path()));
     ASSERT_TRUE(CreateDirectoryW((install / L"skin").c_str(), nullptr));
     for (const wchar_t* name : {L"Orvane.exe", L"libLog_VC90.dll", L"ca-bundle.crt",
                                 L"OrvaneUIPro.ico", L"skin\\OrvaneUI.ui"})

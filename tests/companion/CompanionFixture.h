@@ -27,6 +27,10 @@ constexpr UINT kTrayIconMessage = 0x401;
 
 // UTF-8 bytes as text.
 std::wstring FromUtf8(const std::string& text);
+// ASCII text as bytes.
+std::string Narrow(const std::wstring& ascii);
+// Copies `built` (relative to the test program's folder) to `target`.
+bool CopyFromBuild(const std::wstring& built, const std::wstring& target);
 
 // For its lifetime the machine's handler of http addresses is `program` (the prefix is the
 // build's own; the earlier handler comes back afterwards).

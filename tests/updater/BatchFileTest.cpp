@@ -22,6 +22,11 @@ bool WaitUntilGone(const std::wstring& path, DWORD timeoutMs)
     return true;
 }
 
+// The one-second wait, as the batch says it.
+const std::string kWait = "if exist \"%SystemRoot%\\System32\\choice.exe\" "
+                          "(\"%SystemRoot%\\System32\\choice.exe\" /t 1 /d y >nul) "
+                          "else (choice /t 1 /d y >nul)\r\n";
+
 const wchar_t kNewMd5[] = L"22af645d1859cb5ca6da0c484f1f37ea";        // of "new"
 const wchar_t kNewUpdaterMd5[] = L"0e3348f07d015142f46e9df55a606bd6"; // of "new updater"
 
@@ -54,10 +59,7 @@ TEST_F(DeleteBat, PlainFormInTheAnsiCodePage)
     const std::wstring dir = Install(L"\u6fc0\u6218");
     ASSERT_TRUE(m_fun.WriteDeleteBat(dir, L""));
     const std::string d = Ansi(m_temp.Path()) + "\\\xbc\xa4\xd5\xbd\\";
-    EXPECT_EQ(ReadFileBytes(dir + L"delete.bat"), ":try\r\n"
-                                                  "choice /t 1 /d y >nul\r\n"
-                                                  "start \"\" \"" +
-                                                      d +
+    EXPECT_EQ(ReadFileBytes(dir + L"delete.bat"), ":try\r\n" + kWait + "start \"\" \"" + d +
                                                       "Orvane.exe\"\r\n"
                                                       "del \"" +
                                                       d + "delete.bat\"\r\n");
@@ -70,10 +72,7 @@ TEST_F(DeleteBat, ReplacingFormWhenANewUpdaterWaits)
     ASSERT_TRUE(WriteFileBytes(dir + L"Updater.exe.tmp", "new"));
     ASSERT_TRUE(m_fun.WriteDeleteBat(dir, kNewMd5));
     const std::string d = Ansi(dir);
-    EXPECT_EQ(ReadFileBytes(dir + L"delete.bat"), ":try\r\n"
-                                                  "choice /t 1 /d y >nul\r\n"
-                                                  "del \"" +
-                                                      d +
+    EXPECT_EQ(ReadFileBytes(dir + L"delete.bat"), ":try\r\n" + kWait + "del \"" + d +
                                                       "Updater.exe\"\r\n"
                                                       "if exist \"" +
                                                       d +

@@ -1,0 +1,247 @@
+#include "DevServer.h"
+#include "FileSystem.h"
+#include "Files.h"
+#include "TempFolder.h"
+
+#include <windows.h>
+#include <winioctl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::wstring> PathsOf(const std::vector<FileSystem::FoundFile>& files)
+{
+    std::vector<std::wstring> paths;
+    for (const FileSystem::FoundFile& file : files)
+        paths.push_back(file.path);
+    return paths;
+}
+
+bool WaitFor(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (condition())
+            return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+// Starts a program of the host (Wine only); it gives no handle to wait on.
+bool RunHostCommand(const std::wstring& program, const std::vector<std::string>& arguments)
+{
+    std::wstring command = program;
+    for (const std::string& argument : arguments)
+        command += L" \"" + std::wstring(argument.begin(), argument.end()) + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return false;
+    if (process.hThread)
+        CloseHandle(process.hThread);
+    if (process.hProcess)
+        CloseHandle(process.hProcess);
+    return true;
+}
+
+bool IsReparsePoint(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// A link at `link` to the folder `target`, removed (the link only) when the owner goes: a
+// junction where the file system makes them. Wine's file system refuses junctions but shows a
+// symbolic link of the host as one, so there the host makes the link and removes it.
+class FolderLink {
+  public:
+    FolderLink(const std::wstring& link, const std::wstring& target) : m_link(link)
+    {
+        if (MakeJunction(target))
+            return;
+        m_hostLink = UnixPath(link);
+        const std::string hostTarget = UnixPath(target);
+        if (m_hostLink.empty() || hostTarget.empty() ||
+            !RunHostCommand(L"Z:\\bin\\ln", {"-s", hostTarget, m_hostLink}) ||
+            !WaitFor([&] { return IsReparsePoint(m_link); }))
+            m_hostLink.clear();
+    }
+    ~FolderLink()
+    {
+        if (!m_hostLink.empty()) {
+            RunHostCommand(L"Z:\\bin\\rm", {m_hostLink});
+            WaitFor([&] { return GetFileAttributesW(m_link.c_str()) == INVALID_FILE_ATTRIBUTES; });
+        } else {
+            RemoveDirectoryW(m_link.c_str());
+        }
+    }
+    FolderLink(const FolderLink&) = delete;
+    FolderLink& operator=(const FolderLink&) = delete;
+
+    bool Made() const { return IsReparsePoint(m_link); }
+
+  private:
+    bool MakeJunction(const std::wstring& target)
+    {
+        if (!CreateDirectoryW(m_link.c_str(), nullptr))
+            return false;
+        HANDLE link =
+            CreateFileW(m_link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        bool made = false;
+        if (link != INVALID_HANDLE_VALUE) {
+            // A mount point's data: the substitute name "\??\<target>" and an empty print name,
+            // each ending in a zero.
+            const std::wstring substitute = L"\\??\\" + target;
+            const WORD nameBytes = static_cast<WORD>(substitute.size() * sizeof(wchar_t));
+            std::vector<BYTE> data(8 + 8 + nameBytes + 2 * sizeof(wchar_t), 0);
+            const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
+            const WORD dataBytes = static_cast<WORD>(data.size() - 8);
+            const WORD names[4] = {0, nameBytes, static_cast<WORD>(nameBytes + 2), 0};
+            std::memcpy(data.data(), &tag, 4);
+            std::memcpy(data.data() + 4, &dataBytes, 2);
+            std::memcpy(data.data() + 8, names, 8);
+            std::memcpy(data.data() + 16, substitute.data(), nameBytes);
+            DWORD returned = 0;
+            made = DeviceIoControl(link, FSCTL_SET_REPARSE_POINT, data.data(),
+                                   static_cast<DWORD>(data.size()), nullptr, 0, &returned,
+                                   nullptr) != FALSE;
+            CloseHandle(link);
+        }
+        if (!made)
+            RemoveDirectoryW(m_link.c_str());
+        return made;
+    }
+
+    std::wstring m_link;
+    std::string m_hostLink; // set when the host made the link
+};
+
+} // namespace
+
+TEST(FileSystem, AnswersForWhatIsAtAPath)
+{
+    TempFolder temp;
+    ASSERT_TRUE(WriteFileBytes(temp / L"five.bin", std::string("ab\0cd", 5)));
+    ASSERT_TRUE(WriteFileBytes(temp / L"empty.bin", ""));
+    ASSERT_TRUE(CreateDirectoryW((temp / L"folder").c_str(), nullptr));
+    struct Case {
+        std::wstring name;
+        bool exists, isFile, isFolder;
+        std::optional<std::uint64_t> size;
+    };
+    const Case cases[] = {
+        {L"five.bin", true, true, false, 5},
+        {L"empty.bin", true, true, false, 0},
+        {L"folder", true, false, true, std::nullopt},
+        {L"missing.bin", false, false, false, std::nullopt},
+        {L"missing\\below.bin", false, false, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::wstring path = temp / c.name;
+        SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
+        EXPECT_EQ(FileSystem::Exists(path), c.exists);
+        EXPECT_EQ(FileSystem::IsFile(path), c.isFile);
+        EXPECT_EQ(FileSystem::IsFolder(path), c.isFolder);
+        EXPECT_EQ(FileSystem::FileSize(path), c.size);
+    }
+}
+
+TEST(FileSystem, WriteWholeFileReplacesEverythingThatWasThere)
+{
+    TempFolder temp;
+    const std::wstring path = temp / L"delete.bat";
+    ASSERT_TRUE(WriteFileBytes(path, std::string(1000, 'x')));
+    const std::string bytes("new\0\xff", 5);
+    ASSERT_TRUE(FileSystem::WriteWholeFile(path, bytes));
+    EXPECT_EQ(ReadFileBytes(path), bytes);
+
+    // A reader that lets others write keeps its handle meanwhile.
+    HANDLE reader = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(FileSystem::WriteWholeFile(path, ""));
+    CloseHandle(reader);
+    EXPECT_EQ(FileSystem::FileSize(path), 0u);
+
+    EXPECT_FALSE(FileSystem::WriteWholeFile(temp / L"missing\\file.bin", "x"));
+    EXPECT_FALSE(FileSystem::WriteWholeFile(temp.Path(), "x")); // a folder
+}
+
+TEST(FileSystem, FilesBelowListsEveryFileDepthFirstWithSizeAndTime)
+{
+    TempFolder temp;
+    ASSERT_TRUE(CreateDirectoryW((temp / L"a").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((temp / L"a\\deeper").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((temp / L"empty").c_str(), nullptr));
+    ASSERT_TRUE(WriteFileBytes(temp / L"a\\deeper\\one.txt", "1"));
+    ASSERT_TRUE(WriteFileBytes(temp / L"a\\two.txt", "22"));
+    ASSERT_TRUE(WriteFileBytes(temp / L"\u6fc0\u6218.txt", "333"));
+    ASSERT_TRUE(SetLastWriteTime(temp / L"a\\two.txt", 2019, 3, 4, 5, 6, 7));
+
+    const std::vector<FileSystem::FoundFile> files = FileSystem::FilesBelow(temp.Path());
+    // The order within a folder is the file system's; each folder's files come where it is
+    // listed, so the walk is compared with a listing made the same way.
+    std::vector<std::wstring> expected;
+    const std::function<void(const std::wstring&)> list = [&](const std::wstring& folder) {
+        WIN32_FIND_DATAW entry;
+        HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+        ASSERT_NE(search, INVALID_HANDLE_VALUE);
+        do {
+            const std::wstring name = entry.cFileName;
+            if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                expected.push_back(folder + L"\\" + name);
+            else if (name != L"." && name != L"..")
+                list(folder + L"\\" + name);
+        } while (FindNextFileW(search, &entry));
+        FindClose(search);
+    };
+    list(temp.Path());
+    ASSERT_EQ(expected.size(), 3u);
+    EXPECT_EQ(PathsOf(files), expected);
+    for (const FileSystem::FoundFile& file : files) {
+        SCOPED_TRACE(std::string(file.path.begin(), file.path.end()));
+        EXPECT_EQ(file.size, FileSystem::FileSize(file.path));
+        if (file.path == temp / L"a\\two.txt") {
+            SYSTEMTIME written = {};
+            ASSERT_TRUE(FileTimeToSystemTime(&file.lastWrite, &written));
+            EXPECT_EQ(written.wYear, 2019);
+            EXPECT_EQ(written.wSecond, 7);
+        }
+    }
+
+    // A trailing backslash names the same folder; a missing folder has nothing below it.
+    EXPECT_EQ(PathsOf(FileSystem::FilesBelow(temp.Path() + L"\\")), expected);
+    EXPECT_TRUE(FileSystem::FilesBelow(temp / L"missing").empty());
+    EXPECT_TRUE(FileSystem::FilesBelow(L"").empty());
+}
+
+TEST(FileSystem, FilesBelowNeverEntersALinkedFolder)
+{
+    TempFolder temp;
+    const std::wstring walked = temp / L"walked";
+    const std::wstring elsewhere = temp / L"elsewhere";
+    ASSERT_TRUE(CreateDirectoryW(walked.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(elsewhere.c_str(), nullptr));
+    ASSERT_TRUE(WriteFileBytes(walked + L"\\own.txt", "own"));
+    ASSERT_TRUE(WriteFileBytes(elsewhere + L"\\outside.txt", "outside"));
+    // One link leads out of the walked tree, one back up into it (a cycle).
+    FolderLink out(walked + L"\\out", elsewhere);
+    FolderLink up(walked + L"\\up", temp.Path());
+    ASSERT_TRUE(out.Made());
+    ASSERT_TRUE(up.Made());
+    // The links work: what lies behind them can be reached through them.
+    ASSERT_TRUE(FileExists(walked + L"\\out\\outside.txt"));
+
+    EXPECT_EQ(PathsOf(FileSystem::FilesBelow(walked)),
+              std::vector<std::wstring>{walked + L"\\own.txt"});
+}
