@@ -1,7 +1,7 @@
 // Trusts the stand-ins' test authority in the root store of the Wine prefix this runs in, and
 // nowhere else: WinHTTP under Wine takes its trust from that store (measured), so the machine's
-// own store stays untouched. An earlier authority of the same name (one the build folder has
-// since replaced) is taken out first.
+// own store stays untouched. An earlier authority of the build folder stays there: under Wine 8,
+// once one is deleted, WinHTTP no longer finds a new one of the same name (measured).
 //
 //   prefix_trust CA.pem
 //
@@ -55,31 +55,6 @@ std::vector<BYTE> FirstCertificate(const std::string& pem)
     return der;
 }
 
-bool SameBytes(PCCERT_CONTEXT a, PCCERT_CONTEXT b)
-{
-    return a->cbCertEncoded == b->cbCertEncoded &&
-           memcmp(a->pbCertEncoded, b->pbCertEncoded, a->cbCertEncoded) == 0;
-}
-
-// Deletes every certificate of `store` with the subject of `authority` but other bytes.
-int RemoveEarlier(HCERTSTORE store, PCCERT_CONTEXT authority)
-{
-    int removed = 0;
-    PCCERT_CONTEXT found = nullptr;
-    for (;;) {
-        found = CertFindCertificateInStore(store, X509_ASN_ENCODING, 0, CERT_FIND_SUBJECT_NAME,
-                                           &authority->pCertInfo->Subject, found);
-        if (found == nullptr)
-            return removed;
-        if (SameBytes(found, authority))
-            continue;
-        // Deleting frees the context, so the search starts again from the first.
-        if (CertDeleteCertificateFromStore(found))
-            ++removed;
-        found = nullptr;
-    }
-}
-
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -113,16 +88,12 @@ int wmain(int argc, wchar_t** argv)
                      GetLastError());
         return 1;
     }
-    const int removed = RemoveEarlier(root.Get(), authority.Get());
     if (!CertAddCertificateContextToStore(root.Get(), authority.Get(),
                                           CERT_STORE_ADD_REPLACE_EXISTING, nullptr)) {
         std::fprintf(stderr, "prefix_trust: cannot add the authority (error %lu)\n",
                      GetLastError());
         return 1;
     }
-    std::printf("trusted in this Wine prefix's root store: %ls", argv[1]);
-    if (removed > 0)
-        std::printf(" (replaced %d earlier)", removed);
-    std::printf("\n");
+    std::printf("trusted in this Wine prefix's root store: %ls\n", argv[1]);
     return 0;
 }
