@@ -2,6 +2,7 @@
 // that key can bring the update prompt; a forged one is logged and the program starts as usual.
 #include "CompanionFixture.h"
 #include "Files.h"
+#include "SignatureCheck.h"
 
 #include <sodium.h>
 
@@ -26,11 +27,20 @@ class VersionSignatureTest : public CompanionTest {
         ASSERT_TRUE(WriteFileBytes(ini, ReadFileBytes(ini) + "UpdatePublicKey=" + key + "\r\n"));
     }
 
+    // Signs `bytes` as the version file of the release it names on the channel "stable", as the
+    // release tool does.
     static std::string Sign(const std::string& bytes, const unsigned char* secret)
+    {
+        return SignBare(
+            ReleaseSignedMessage(kVersionFileKind, "stable", ReleaseVersionText(bytes), bytes),
+            secret);
+    }
+
+    static std::string SignBare(const std::string& message, const unsigned char* secret)
     {
         std::string signature(crypto_sign_BYTES, '\0');
         crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
-                             reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                             reinterpret_cast<const unsigned char*>(message.data()), message.size(),
                              secret);
         return signature;
     }
@@ -74,6 +84,8 @@ TEST_F(VersionSignatureTest, AForgedVersionFileShowsNoPromptAndTheProgramStarts)
          Sign(kNewer, m_otherSecret)},
         {"signed before it was changed", "version file signature invalid, no update prompt ", true,
          Sign("1.3.0.158\r\n", m_secret)},
+        {"the bare bytes signed", "version file signature invalid, no update prompt ", true,
+         SignBare(kNewer, m_secret)},
         {"no signature", "version file signature missing, no update prompt ", false, ""},
     };
     for (const auto& c : cases) {
