@@ -34,25 +34,6 @@ bool WaitFor(const std::function<bool()>& condition)
     return false;
 }
 
-// Starts a program of the host (Wine only); it gives no handle to wait on.
-bool RunHostCommand(const std::wstring& program, const std::vector<std::string>& arguments)
-{
-    std::wstring command = program;
-    for (const std::string& argument : arguments)
-        command += L" \"" + std::wstring(argument.begin(), argument.end()) + L"\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
-        return false;
-    if (process.hThread)
-        CloseHandle(process.hThread);
-    if (process.hProcess)
-        CloseHandle(process.hProcess);
-    return true;
-}
-
 bool IsReparsePoint(const std::wstring& path)
 {
     const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -71,14 +52,14 @@ class FolderLink {
         m_hostLink = UnixPath(link);
         const std::string hostTarget = UnixPath(target);
         if (m_hostLink.empty() || hostTarget.empty() ||
-            !RunHostCommand(L"Z:\\bin\\ln", {"-s", hostTarget, m_hostLink}) ||
+            !StartHostProgram("/usr/bin/ln", {"-s", hostTarget, m_hostLink}) ||
             !WaitFor([&] { return IsReparsePoint(m_link); }))
             m_hostLink.clear();
     }
     ~FolderLink()
     {
         if (!m_hostLink.empty()) {
-            RunHostCommand(L"Z:\\bin\\rm", {m_hostLink});
+            StartHostProgram("/usr/bin/rm", {m_hostLink});
             WaitFor([&] { return GetFileAttributesW(m_link.c_str()) == INVALID_FILE_ATTRIBUTES; });
         } else {
             RemoveDirectoryW(m_link.c_str());

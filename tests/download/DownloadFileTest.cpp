@@ -47,17 +47,8 @@ bool LinkToNullDevice(const std::wstring& path)
     const std::string unixPath = UnixPath(path);
     if (unixPath.empty())
         return false;
-    std::wstring command = FromUnixPath("/usr/bin/ln") + L" -s /dev/null \"" +
-                           std::wstring(unixPath.begin(), unixPath.end()) + L"\"";
-    STARTUPINFOW startup = {sizeof startup};
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
+    if (!StartHostProgram("/usr/bin/ln", {"-s", "/dev/null", unixPath}))
         return false;
-    if (process.hThread)
-        CloseHandle(process.hThread);
-    if (process.hProcess)
-        CloseHandle(process.hProcess);
     // Wine reports no attributes for a device, but lists it.
     for (int waited = 0; waited < 10000; waited += 10) {
         WIN32_FIND_DATAW entry;

@@ -94,6 +94,24 @@ std::wstring FromUnixPath(const std::string& unixPath)
     return path;
 }
 
+bool StartHostProgram(const std::string& program, const std::vector<std::string>& arguments)
+{
+    std::wstring command = FromUnixPath(program);
+    for (const std::string& argument : arguments)
+        command += L" \"" + std::wstring(argument.begin(), argument.end()) + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return false;
+    if (process.hThread)
+        CloseHandle(process.hThread);
+    if (process.hProcess)
+        CloseHandle(process.hProcess);
+    return true;
+}
+
 std::string RecordedRequest::Header(const std::string& name) const
 {
     for (const auto& [key, value] : headers)

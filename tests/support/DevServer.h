@@ -71,3 +71,6 @@ class DevServer {
 std::string UnixPath(const std::wstring& windowsPath);
 // The Windows path of a Unix path, through the Z: drive.
 std::wstring FromUnixPath(const std::string& unixPath);
+// Starts the Linux program `program` (a Unix path) with `arguments`, each quoted (Wine only).
+// Wine gives no handle to wait on: the caller waits for what the program does.
+bool StartHostProgram(const std::string& program, const std::vector<std::string>& arguments);
