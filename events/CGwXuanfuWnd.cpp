@@ -394,21 +394,18 @@ void CGwXuanfuWnd::CopyEventCode(const std::wstring& code)
 
 void CGwXuanfuWnd::ShowBalloon(const std::wstring& text)
 {
-    m_balloonIcon = {};
-    m_balloonIcon.cbSize = sizeof m_balloonIcon;
-    m_balloonIcon.hWnd = m_hWnd;
-    m_balloonIcon.uID = kBalloonIconId;
-    m_balloonIcon.uFlags = NIF_ICON | NIF_TIP | NIF_INFO;
-    m_balloonIcon.hIcon = LoadIconW(nullptr, IDI_INFORMATION);
-    CopyInto(m_balloonIcon.szTip, kBalloonTitle);
-    CopyInto(m_balloonIcon.szInfoTitle, kBalloonTitle);
-    CopyInto(m_balloonIcon.szInfo, BalloonCut(text));
-    m_balloonIcon.dwInfoFlags = NIIF_NONE;
-    m_balloonIcon.uTimeout = 500;
-    if (!m_balloonShown)
-        m_balloonShown = Shell_NotifyIconW(NIM_ADD, &m_balloonIcon) != FALSE;
-    else
-        Shell_NotifyIconW(NIM_MODIFY, &m_balloonIcon);
+    NOTIFYICONDATAW icon = {};
+    icon.cbSize = sizeof icon;
+    icon.hWnd = m_hWnd;
+    icon.uID = kBalloonIconId;
+    icon.uFlags = NIF_ICON | NIF_TIP | NIF_INFO;
+    icon.hIcon = LoadIconW(nullptr, IDI_INFORMATION);
+    CopyInto(icon.szTip, kBalloonTitle);
+    CopyInto(icon.szInfoTitle, kBalloonTitle);
+    CopyInto(icon.szInfo, BalloonCut(text));
+    icon.dwInfoFlags = NIIF_NONE;
+    icon.uTimeout = 500;
+    m_balloon.Show(icon);
 }
 
 LRESULT CGwXuanfuWnd::OnMouseMove(UINT, WPARAM, LPARAM lParam, bool& bHandled)
@@ -500,10 +497,7 @@ LRESULT CGwXuanfuWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lPara
         ::KillTimer(m_hWnd, kTickTimer);
         ::KillTimer(m_hWnd, kDetailWatchTimer);
         CloseDetailWindow();
-        if (m_balloonShown) {
-            Shell_NotifyIconW(NIM_DELETE, &m_balloonIcon);
-            m_balloonShown = false;
-        }
+        m_balloon.Remove();
         break;
     default:
         break;

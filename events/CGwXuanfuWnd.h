@@ -9,9 +9,8 @@
 
 #include "CBaseWnd.h"
 #include "EventTimetable.h"
+#include "Handles.h"
 #include "OverlayRules.h"
-
-#include <shellapi.h>
 
 #include <memory>
 #include <string>
@@ -85,8 +84,7 @@ class CGwXuanfuWnd : public CBaseWnd {
     int m_blinkCounter = 0;
     std::wstring m_hoveredText;
     CGwChildWnd* m_detail = nullptr;
-    bool m_balloonShown = false;
-    NOTIFYICONDATAW m_balloonIcon = {};
+    TrayIcon m_balloon;
 
     CContainerUI* m_list = nullptr;
     CContainerUI* m_firstRow = nullptr;
