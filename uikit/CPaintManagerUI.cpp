@@ -2,10 +2,12 @@
 
 #include "CControlUI.h"
 #include "Handles.h"
+#include "SystemCalls.h"
 #include "UiAccessible.h"
 #include "UiFontCache.h"
 #include "UiRender.h"
 #include "UiResources.h"
+#include "WindowDpi.h"
 
 #include <windowsx.h>
 
@@ -34,25 +36,6 @@ ManagerList& Managers()
 {
     static ManagerList list;
     return list;
-}
-
-// The dots per inch of a window's monitor: the window's own where the system knows it (per-monitor
-// awareness), else the screen's.
-int WindowDpi(HWND window)
-{
-    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-    static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-    if (getDpiForWindow && window) {
-        const UINT dpi = getDpiForWindow(window);
-        if (dpi > 0)
-            return static_cast<int>(dpi);
-    }
-    HDC dc = GetDC(window);
-    const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : DpiScale::kBaseDpi;
-    if (dc)
-        ReleaseDC(window, dc);
-    return dpi;
 }
 
 RECT ToRect(const UiRect& r)
@@ -123,9 +106,7 @@ bool CPaintManagerUI::LoadResource(LPCTSTR pstrName, std::string& bytes)
 
 void CPaintManagerUI::DeclarePerMonitorDpiAwareness()
 {
-    using SetContextFn = BOOL(WINAPI*)(HANDLE);
-    const auto setContext = reinterpret_cast<SetContextFn>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
+    const auto setContext = theSystemCalls().setProcessDpiAwarenessContext;
     if (setContext && !setContext(reinterpret_cast<HANDLE>(-4))) // per monitor, version 2
         setContext(reinterpret_cast<HANDLE>(-3));                // per monitor
 }
