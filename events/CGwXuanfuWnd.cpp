@@ -14,7 +14,6 @@
 #include "SystemClock.h"
 #include "TextUtil.h"
 #include "TimetableFetch.h"
-#include "WindowPoster.h"
 
 #include <mmsystem.h>
 #include <windowsx.h>
@@ -106,7 +105,7 @@ void CGwXuanfuWnd::StartClockSync()
     // The queue outlives this object in the workers' jobs; the request carries a life token so
     // that it also does nothing once the object is gone.
     const std::weak_ptr<char> life = m_life;
-    m_syncWorkers.Start(ClockSyncJobFor(m_queue, [this, life] {
+    m_syncWorkers.Start(ClockSyncJobFor(m_PaintManager.Queue(), [this, life] {
         if (!life.expired())
             RefreshRowsAfterClockSet();
     }));
@@ -116,7 +115,6 @@ void CGwXuanfuWnd::InitWindow()
 {
     SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE) | WS_EX_LAYERED);
     SetLayeredWindowAttributes(m_hWnd, 0, kOverlayAlpha, LWA_ALPHA);
-    m_queue = MakeWindowQueue(m_hWnd, kClockSetMessage);
 
     if (CControlUI* list = m_PaintManager.FindControl(L"waiKuang"))
         m_list = static_cast<CContainerUI*>(list->GetInterface(L"Container"));
@@ -485,15 +483,7 @@ LRESULT CGwXuanfuWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lPara
     case WM_MOVE:
         CloseDetailWindow();
         break;
-    case kClockSetMessage:
-        if (m_queue)
-            m_queue->Drain();
-        bHandled = true;
-        break;
     case WM_DESTROY:
-        // Requests of workers still running are dropped from now on.
-        if (m_queue)
-            m_queue->WindowGone();
         ::KillTimer(m_hWnd, kTickTimer);
         ::KillTimer(m_hWnd, kDetailWatchTimer);
         CloseDetailWindow();

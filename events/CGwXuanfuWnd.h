@@ -22,7 +22,6 @@ class CContainerUI;
 class CGwChildWnd;
 class CLabelUI;
 class ClockSyncWorkers;
-class WindowQueue;
 
 class CGwXuanfuWnd : public CBaseWnd {
   public:
@@ -76,7 +75,6 @@ class CGwXuanfuWnd : public CBaseWnd {
     HWND* m_mainWindowSlot;
     std::weak_ptr<char> m_mainWindowLife;
     ClockSyncWorkers& m_syncWorkers;
-    std::shared_ptr<WindowQueue> m_queue;
 
     EventTimetable m_timetable;
     std::vector<EventRow> m_rows;

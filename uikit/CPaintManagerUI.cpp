@@ -8,6 +8,7 @@
 #include "UiRender.h"
 #include "UiResources.h"
 #include "WindowDpi.h"
+#include "WindowPoster.h"
 
 #include <windowsx.h>
 
@@ -22,6 +23,14 @@ UINT WorkMessage()
 {
     static const UINT message = RegisterWindowMessageW(L"OrvaneUIKit.PostedWork");
     return message;
+}
+
+// The queue of a window that does not exist (yet or any more): it drops every request.
+std::shared_ptr<WindowQueue> ClosedQueue()
+{
+    auto queue = std::make_shared<WindowQueue>(nullptr);
+    queue->WindowGone();
+    return queue;
 }
 
 // Timer ids of control timers start high so that a window's own SetTimer ids stay free.
@@ -157,7 +166,7 @@ struct CPaintManagerUI::Offscreen {
 CPaintManagerUI::CPaintManagerUI()
     : m_fonts(std::make_unique<UiFontCache>()), m_nextTimerId(kFirstControlTimer),
       m_offscreen(std::make_unique<Offscreen>()), m_accessible(nullptr, ReleaseUiAccessible),
-      m_life(std::make_shared<char>(0))
+      m_queue(ClosedQueue()), m_life(std::make_shared<char>(0))
 {
     std::lock_guard<std::mutex> guard(Managers().lock);
     Managers().managers.push_back(this);
@@ -165,6 +174,8 @@ CPaintManagerUI::CPaintManagerUI()
 
 CPaintManagerUI::~CPaintManagerUI()
 {
+    // Also for a window destroyed without its last message reaching us (DetachAndDestroy).
+    m_queue->WindowGone();
     {
         std::lock_guard<std::mutex> guard(Managers().lock);
         auto& list = Managers().managers;
@@ -183,6 +194,9 @@ CPaintManagerUI::~CPaintManagerUI()
 
 void CPaintManagerUI::Init(HWND hWnd)
 {
+    m_queue->WindowGone(); // nothing meant for an earlier window reaches this one
+    m_queue =
+        hWnd ? std::make_shared<WindowQueue>(PostMessageTo(hWnd, WorkMessage())) : ClosedQueue();
     m_hWnd = hWnd;
     EnsureGdiplus();
     if (hWnd)
@@ -192,7 +206,7 @@ void CPaintManagerUI::Init(HWND hWnd)
     if (!m_accessible)
         m_accessible.reset(CreateUiAccessible(this));
     if (hWnd)
-        m_images.StartBackgroundDecoding(hWnd);
+        m_images.StartBackgroundDecoding(hWnd, m_queue);
 }
 
 bool CPaintManagerUI::AttachDialog(CControlUI* pControl)
@@ -607,6 +621,11 @@ void CPaintManagerUI::DoPostedWork()
         else
             action.control->Activate();
     }
+    if (self.expired())
+        return;
+    // Held here: a request may delete this object along with its window.
+    const std::shared_ptr<WindowQueue> queue = m_queue;
+    queue->Drain();
 }
 
 // ---------------------------------------------------------------- timers
@@ -866,6 +885,7 @@ void CPaintManagerUI::HideToolTip()
 
 void CPaintManagerUI::WindowGone()
 {
+    m_queue->WindowGone();
     m_images.StopBackgroundDecoding();
     for (const TimerInfo& timer : m_timers)
         ::KillTimer(m_hWnd, timer.windowId);
@@ -911,11 +931,6 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     const std::weak_ptr<void> self = m_life;
     if (uMsg == WorkMessage()) {
         DoPostedWork();
-        return true;
-    }
-    if (uMsg == UiImageCache::DecodedMessage()) {
-        if (m_images.TakeDecoded() > 0)
-            InvalidateRect(m_hWnd, nullptr, FALSE);
         return true;
     }
     switch (uMsg) {
