@@ -8,7 +8,6 @@
 #include "DeploySettings.h"
 #include "SignInRules.h"
 #include "TextUtil.h"
-#include "WindowPoster.h"
 
 #include <shellapi.h>
 
@@ -16,9 +15,6 @@
 #include <utility>
 
 namespace {
-
-// Asks the window's thread to apply what the worker queued.
-constexpr UINT kSignInOutcomeMessage = WM_APP + 0x31;
 
 constexpr std::size_t kShortestName = 3;
 constexpr std::size_t kLongestName = 20;
@@ -61,11 +57,6 @@ CLoginFrameWnd::~CLoginFrameWnd()
         m_worker.Join();
     else
         m_worker.Abandon();
-}
-
-void CLoginFrameWnd::InitWindow()
-{
-    m_fromWorker = MakeWindowQueue(m_hWnd, kSignInOutcomeMessage);
 }
 
 void CLoginFrameWnd::Notify(TNotifyUI& msg)
@@ -165,7 +156,7 @@ void CLoginFrameWnd::StartSignIn()
     // window keeps answering. The worker owns copies of what it needs, so it may outlive this
     // window; the request it queues runs on this window's thread and only while the window lives.
     const SignInSetup setup = SignInSetupFrom(theDeploySettings(), ProgramFolder());
-    std::shared_ptr<WindowQueue> queue = m_fromWorker;
+    std::shared_ptr<WindowQueue> queue = m_PaintManager.Queue();
     CLoginFrameWnd* window = this;
     const bool started = m_worker.Start("sign-in", [setup, queue, window, name = m_userName,
                                                     password = m_password](StopSignal&) mutable {
@@ -245,27 +236,6 @@ void CLoginFrameWnd::ShowMaximisedState()
         maximise->SetVisible(!maximised);
     if (CControlUI* restore = m_PaintManager.FindControl(L"restorebtn"))
         restore->SetVisible(maximised);
-}
-
-LRESULT CLoginFrameWnd::OnDestroy(UINT, WPARAM, LPARAM, bool& bHandled)
-{
-    // From here on nothing the worker queues reaches this window, nor a window that later gets
-    // its handle.
-    if (m_fromWorker)
-        m_fromWorker->WindowGone();
-    bHandled = false;
-    return 0;
-}
-
-LRESULT CLoginFrameWnd::HandleCustomMessage(UINT uMsg, WPARAM, LPARAM, bool& bHandled)
-{
-    if (uMsg != kSignInOutcomeMessage || !m_fromWorker) {
-        bHandled = false;
-        return 0;
-    }
-    bHandled = true;
-    m_fromWorker->Drain();
-    return 0;
 }
 
 void CLoginFrameWnd::OnFinalMessage(HWND hWnd)

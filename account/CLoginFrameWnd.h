@@ -17,7 +17,6 @@ class CButtonUI;
 class CCheckBoxUI;
 class CEditUI;
 class CLabelUI;
-class WindowQueue;
 
 // What the sign-in window changes in the window that opened it. Called on the UI thread.
 class SignInOwner {
@@ -55,11 +54,8 @@ class CLoginFrameWnd : public WindowImplBase {
     UILIB_RESOURCETYPE GetResourceType() const override { return UILIB_ZIP; }
     CDuiString GetZIPFileName() const override { return L"OrvaneUI.ui"; }
 
-    void InitWindow() override;
     void OnFinalMessage(HWND hWnd) override;
     LRESULT OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
-    LRESULT OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
-    LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
 
   private:
     void OnWindowInit();
@@ -83,8 +79,7 @@ class CLoginFrameWnd : public WindowImplBase {
     CCheckBoxUI* m_synchronise = nullptr;
     SignInOwner& m_owner;
 
-    // The worker's outcome reaches the window only through this queue, which drops it once the
-    // window is gone.
-    std::shared_ptr<WindowQueue> m_fromWorker;
+    // The sign-in; its outcome reaches the window only through the window's queue, which drops
+    // it once the window is gone.
     WorkerThread m_worker;
 };

@@ -1,12 +1,14 @@
 #pragma once
 
 // The one owner of every Win32 resource both programs hold: a move-only template whose traits say
-// what "none" is and how the resource is given back. A copyable owner would close twice, so none
-// is; every close in the programs happens here.
+// what "none" is and how the resource is given back, and owners of the pairs that are more than
+// one handle (a window's device context, a selection, a tray icon). A copyable owner would close
+// twice, so none is; every close in the programs happens here.
 
 #include <winsock2.h>
 #include <windows.h>
 #include <objbase.h>
+#include <shellapi.h>
 #include <wincrypt.h>
 #include <winhttp.h>
 
@@ -136,6 +138,15 @@ struct LocalMemoryTraits {
     static bool Close(Handle h) { return LocalFree(h) == nullptr; }
 };
 
+// Hooks from SetWindowsHookEx. Windows drops a hook with its process; Wine keeps calling it in
+// other programs unless it is taken out.
+struct WindowsHookTraits {
+    using Handle = HHOOK;
+    static Handle None() { return nullptr; }
+    static bool IsValid(Handle h) { return h != nullptr; }
+    static bool Close(Handle h) { return UnhookWindowsHookEx(h) != FALSE; }
+};
+
 struct CryptProviderTraits {
     using Handle = HCRYPTPROV;
     static Handle None() { return 0; }
@@ -164,55 +175,156 @@ using GdiRegion = GdiObject<HRGN>;
 using IconHandle = UniqueResource<IconTraits>;
 using LibraryModule = UniqueResource<LibraryTraits>; // from LoadLibrary and its kin
 using LocalMemory = UniqueResource<LocalMemoryTraits>;
+using WindowsHook = UniqueResource<WindowsHookTraits>;
 using CryptProvider = UniqueResource<CryptProviderTraits>;
 using CryptHash = UniqueResource<CryptHashTraits>;
 
+// A window's device context for a scope (GetDC); a null window means the screen.
+struct WindowDCTraits {
+    struct Handle {
+        HWND window;
+        HDC dc;
+    };
+    static Handle None() { return {nullptr, nullptr}; }
+    static bool IsValid(const Handle& h) { return h.dc != nullptr; }
+    static bool Close(const Handle& h) { return ReleaseDC(h.window, h.dc) != 0; }
+};
+class WindowDC {
+  public:
+    explicit WindowDC(HWND window) : m_owner({window, GetDC(window)}) {}
+
+    HDC Get() const { return m_owner.Get().dc; }
+    explicit operator bool() const { return m_owner.Valid(); }
+
+  private:
+    UniqueResource<WindowDCTraits> m_owner;
+};
+
+// An object selected into a device context for a scope; what it replaced is selected again at
+// the end, so that neither outlives its owner inside the context.
+struct SelectionTraits {
+    struct Handle {
+        HDC dc;
+        HGDIOBJ previous;
+    };
+    static Handle None() { return {nullptr, nullptr}; }
+    static bool IsValid(const Handle& h) { return h.previous != nullptr; }
+    static bool Close(const Handle& h)
+    {
+        const HGDIOBJ replaced = SelectObject(h.dc, h.previous);
+        return replaced != nullptr && replaced != HGDI_ERROR;
+    }
+};
+class SelectedObject {
+  public:
+    SelectedObject() = default;
+    SelectedObject(HDC dc, HGDIOBJ object) : m_owner(Select(dc, object)) {}
+
+    // False when nothing was selected.
+    explicit operator bool() const { return m_owner.Valid(); }
+
+  private:
+    static SelectionTraits::Handle Select(HDC dc, HGDIOBJ object)
+    {
+        const HGDIOBJ previous = dc && object ? SelectObject(dc, object) : nullptr;
+        // A failed selection has nothing to put back.
+        return {dc, previous == HGDI_ERROR ? nullptr : previous};
+    }
+
+    UniqueResource<SelectionTraits> m_owner;
+};
+
 // A memory device context. The object first replaced by Select is put back before the context is
 // deleted, so that the selected bitmap can be deleted by its own owner.
+struct MemoryDCTraits {
+    using Handle = HDC;
+    static Handle None() { return nullptr; }
+    static bool IsValid(Handle h) { return h != nullptr; }
+    static bool Close(Handle h) { return DeleteDC(h) != FALSE; }
+};
 class MemoryDC {
   public:
     MemoryDC() = default;
     explicit MemoryDC(HDC compatibleWith) : m_dc(CreateCompatibleDC(compatibleWith)) {}
     ~MemoryDC() { Reset(); }
-    MemoryDC(MemoryDC&& other) noexcept
-        : m_dc(std::exchange(other.m_dc, nullptr)),
-          m_previous(std::exchange(other.m_previous, nullptr))
-    {
-    }
-    MemoryDC& operator=(MemoryDC&& other) noexcept
-    {
-        if (this != &other) {
-            Reset();
-            m_dc = std::exchange(other.m_dc, nullptr);
-            m_previous = std::exchange(other.m_previous, nullptr);
-        }
-        return *this;
-    }
-    MemoryDC(const MemoryDC&) = delete;
-    MemoryDC& operator=(const MemoryDC&) = delete;
+    // Members in this order: a move puts back the selection before it deletes the context.
+    MemoryDC(MemoryDC&&) noexcept = default;
+    MemoryDC& operator=(MemoryDC&&) noexcept = default;
 
-    HDC Get() const { return m_dc; }
-    explicit operator bool() const { return m_dc != nullptr; }
+    HDC Get() const { return m_dc.Get(); }
+    explicit operator bool() const { return m_dc.Valid(); }
     void Select(HGDIOBJ object)
     {
-        HGDIOBJ previous = SelectObject(m_dc, object);
-        if (!m_previous)
-            m_previous = previous;
+        if (m_selection)
+            SelectObject(m_dc.Get(), object);
+        else
+            m_selection = SelectedObject(m_dc.Get(), object);
     }
     void Reset()
     {
-        if (m_dc) {
-            if (m_previous)
-                SelectObject(m_dc, m_previous);
-            DeleteDC(m_dc);
-        }
-        m_dc = nullptr;
-        m_previous = nullptr;
+        m_selection = SelectedObject();
+        m_dc.Reset();
     }
 
   private:
-    HDC m_dc = nullptr;
-    HGDIOBJ m_previous = nullptr;
+    SelectedObject m_selection;
+    UniqueResource<MemoryDCTraits> m_dc;
+};
+
+// An icon in the notification area, taken out when its owner ends. Its window and id (hWnd, uID)
+// name it to the shell. The picture stays the caller's: it must outlive the icon.
+class TrayIcon {
+  public:
+    TrayIcon() = default;
+    ~TrayIcon() { Remove(); }
+    TrayIcon(TrayIcon&& other) noexcept
+        : m_window(other.m_window), m_id(other.m_id), m_shown(std::exchange(other.m_shown, false))
+    {
+    }
+    TrayIcon& operator=(TrayIcon&& other) noexcept
+    {
+        if (this != &other) {
+            Remove();
+            m_window = other.m_window;
+            m_id = other.m_id;
+            m_shown = std::exchange(other.m_shown, false);
+        }
+        return *this;
+    }
+    TrayIcon(const TrayIcon&) = delete;
+    TrayIcon& operator=(const TrayIcon&) = delete;
+
+    // Adds the icon the first time, changes it afterwards (an icon of another window or id
+    // replaces this one). False when the shell refused; it then shows what it showed before.
+    bool Show(NOTIFYICONDATAW data)
+    {
+        const bool shownAlready = m_shown && data.hWnd == m_window && data.uID == m_id;
+        if (!shownAlready)
+            Remove();
+        if (!Shell_NotifyIconW(shownAlready ? NIM_MODIFY : NIM_ADD, &data))
+            return false;
+        m_window = data.hWnd;
+        m_id = data.uID;
+        m_shown = true;
+        return true;
+    }
+    bool Shown() const { return m_shown; }
+    void Remove()
+    {
+        if (!m_shown)
+            return;
+        NOTIFYICONDATAW named = {};
+        named.cbSize = sizeof named;
+        named.hWnd = m_window;
+        named.uID = m_id;
+        Shell_NotifyIconW(NIM_DELETE, &named);
+        m_shown = false;
+    }
+
+  private:
+    HWND m_window = nullptr;
+    UINT m_id = 0;
+    bool m_shown = false;
 };
 
 // A reference-counted COM interface pointer.

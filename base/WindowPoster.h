@@ -2,7 +2,8 @@
 
 // The Win32 side of WindowQueue: the queue's notification is one posted message, and the window's
 // handler for that message calls Drain. The window must call WindowGone while it is being
-// destroyed (WM_DESTROY), before its handle can be given to another window.
+// destroyed (WM_DESTROY or WM_NCDESTROY), before its handle can be given to another window.
+// Skinned windows need none of this: their kit owns their queue (CPaintManagerUI::Queue).
 
 #include "WindowQueue.h"
 

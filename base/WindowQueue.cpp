@@ -46,10 +46,17 @@ std::size_t WindowQueue::Drain()
         batch.swap(m_pending);
         m_notified = false;
     }
-    for (Pending& pending : batch)
+    // A request may end the window (and its object): the rest of the batch is then dropped, as
+    // anything queued later would be.
+    std::size_t ran = 0;
+    for (Pending& pending : batch) {
+        if (IsWindowGone())
+            break;
         if (pending.request)
             pending.request();
-    return batch.size();
+        ++ran;
+    }
+    return ran;
 }
 
 void WindowQueue::WindowGone()

@@ -39,8 +39,9 @@ class WindowQueue {
     // that one. Otherwise as Post.
     bool PostLatest(Key key, Request request);
 
-    // Window side, on the window's thread: carries out what is waiting, in order; returns how
-    // many requests ran. Requests queued meanwhile bring a new notification.
+    // Window side, on the window's thread: carries out what is waiting, in order, until one of
+    // them says the window is gone; returns how many requests ran. Requests queued meanwhile
+    // bring a new notification.
     std::size_t Drain();
     // The window is being destroyed: what waits is dropped, later requests too.
     void WindowGone();

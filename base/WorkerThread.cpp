@@ -6,6 +6,7 @@
 
 #ifdef _WIN32
 #include "Handles.h"
+#include "SystemCalls.h"
 #else
 #include <pthread.h>
 #endif
@@ -29,11 +30,7 @@ void Report(const std::string& worker, const std::string& what)
 void NameCurrentThread(const std::string& name)
 {
 #ifdef _WIN32
-    using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
-    // Present from Windows 10 1607 on; looked up so that older systems still run.
-    static const auto setDescription = reinterpret_cast<SetDescription>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetThreadDescription")));
-    if (setDescription)
+    if (const auto setDescription = theSystemCalls().setThreadDescription)
         setDescription(GetCurrentThread(), std::wstring(name.begin(), name.end()).c_str());
 #elif defined(__linux__)
     pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());

@@ -14,7 +14,6 @@
 #include "SystemClock.h"
 #include "TextUtil.h"
 #include "TimetableFetch.h"
-#include "WindowPoster.h"
 
 #include <mmsystem.h>
 #include <windowsx.h>
@@ -106,7 +105,7 @@ void CGwXuanfuWnd::StartClockSync()
     // The queue outlives this object in the workers' jobs; the request carries a life token so
     // that it also does nothing once the object is gone.
     const LifeToken life = m_life.Token();
-    m_syncWorkers.Start(ClockSyncJobFor(m_queue, [this, life] {
+    m_syncWorkers.Start(ClockSyncJobFor(m_PaintManager.Queue(), [this, life] {
         if (life.Alive())
             RefreshRowsAfterClockSet();
     }));
@@ -116,7 +115,6 @@ void CGwXuanfuWnd::InitWindow()
 {
     SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE) | WS_EX_LAYERED);
     SetLayeredWindowAttributes(m_hWnd, 0, kOverlayAlpha, LWA_ALPHA);
-    m_queue = MakeWindowQueue(m_hWnd, kClockSetMessage);
 
     if (CControlUI* list = m_PaintManager.FindControl(L"waiKuang"))
         m_list = static_cast<CContainerUI*>(list->GetInterface(L"Container"));
@@ -394,21 +392,18 @@ void CGwXuanfuWnd::CopyEventCode(const std::wstring& code)
 
 void CGwXuanfuWnd::ShowBalloon(const std::wstring& text)
 {
-    m_balloonIcon = {};
-    m_balloonIcon.cbSize = sizeof m_balloonIcon;
-    m_balloonIcon.hWnd = m_hWnd;
-    m_balloonIcon.uID = kBalloonIconId;
-    m_balloonIcon.uFlags = NIF_ICON | NIF_TIP | NIF_INFO;
-    m_balloonIcon.hIcon = LoadIconW(nullptr, IDI_INFORMATION);
-    CopyInto(m_balloonIcon.szTip, kBalloonTitle);
-    CopyInto(m_balloonIcon.szInfoTitle, kBalloonTitle);
-    CopyInto(m_balloonIcon.szInfo, BalloonCut(text));
-    m_balloonIcon.dwInfoFlags = NIIF_NONE;
-    m_balloonIcon.uTimeout = 500;
-    if (!m_balloonShown)
-        m_balloonShown = Shell_NotifyIconW(NIM_ADD, &m_balloonIcon) != FALSE;
-    else
-        Shell_NotifyIconW(NIM_MODIFY, &m_balloonIcon);
+    NOTIFYICONDATAW icon = {};
+    icon.cbSize = sizeof icon;
+    icon.hWnd = m_hWnd;
+    icon.uID = kBalloonIconId;
+    icon.uFlags = NIF_ICON | NIF_TIP | NIF_INFO;
+    icon.hIcon = LoadIconW(nullptr, IDI_INFORMATION);
+    CopyInto(icon.szTip, kBalloonTitle);
+    CopyInto(icon.szInfoTitle, kBalloonTitle);
+    CopyInto(icon.szInfo, BalloonCut(text));
+    icon.dwInfoFlags = NIIF_NONE;
+    icon.uTimeout = 500;
+    m_balloon.Show(icon);
 }
 
 LRESULT CGwXuanfuWnd::OnMouseMove(UINT, WPARAM, LPARAM lParam, bool& bHandled)
@@ -488,22 +483,11 @@ LRESULT CGwXuanfuWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lPara
     case WM_MOVE:
         CloseDetailWindow();
         break;
-    case kClockSetMessage:
-        if (m_queue)
-            m_queue->Drain();
-        bHandled = true;
-        break;
     case WM_DESTROY:
-        // Requests of workers still running are dropped from now on.
-        if (m_queue)
-            m_queue->WindowGone();
         ::KillTimer(m_hWnd, kTickTimer);
         ::KillTimer(m_hWnd, kDetailWatchTimer);
         CloseDetailWindow();
-        if (m_balloonShown) {
-            Shell_NotifyIconW(NIM_DELETE, &m_balloonIcon);
-            m_balloonShown = false;
-        }
+        m_balloon.Remove();
         break;
     default:
         break;

@@ -9,10 +9,9 @@
 
 #include "CBaseWnd.h"
 #include "EventTimetable.h"
+#include "Handles.h"
 #include "LifeToken.h"
 #include "OverlayRules.h"
-
-#include <shellapi.h>
 
 #include <memory>
 #include <string>
@@ -24,7 +23,6 @@ class CContainerUI;
 class CGwChildWnd;
 class CLabelUI;
 class ClockSyncWorkers;
-class WindowQueue;
 
 class CGwXuanfuWnd : public CBaseWnd {
   public:
@@ -77,7 +75,6 @@ class CGwXuanfuWnd : public CBaseWnd {
     HWND* m_mainWindowSlot;
     LifeToken m_mainWindowLife;
     ClockSyncWorkers& m_syncWorkers;
-    std::shared_ptr<WindowQueue> m_queue;
 
     EventTimetable m_timetable;
     std::vector<EventRow> m_rows;
@@ -85,8 +82,7 @@ class CGwXuanfuWnd : public CBaseWnd {
     int m_blinkCounter = 0;
     std::wstring m_hoveredText;
     CGwChildWnd* m_detail = nullptr;
-    bool m_balloonShown = false;
-    NOTIFYICONDATAW m_balloonIcon = {};
+    TrayIcon m_balloon;
 
     CContainerUI* m_list = nullptr;
     CContainerUI* m_firstRow = nullptr;

@@ -16,10 +16,6 @@
 #include <string>
 #include <vector>
 
-// The overlay's notification for its WindowQueue: on it the overlay drains the queue, which runs
-// the row refresh (AdvanceEvent for each row) on the overlay's own thread.
-constexpr UINT kClockSetMessage = WM_APP + 0x44;
-
 // Everything one synchronisation needs; each worker owns a copy, so it never touches the overlay
 // object and may outlive it.
 struct ClockSyncJob {
@@ -29,8 +25,9 @@ struct ClockSyncJob {
     unsigned receiveTimeoutMs = 5000;
     LocalClock readLocalTime = ReadSystemLocalTime; // gives the milliseconds kept
     std::function<bool(const LocalTime&)> setLocalTime = SetSystemLocalTime; // may refuse
-    // Where the row refresh goes once the clock was set: the overlay's queue, which drops it
-    // when the overlay is gone. Without a queue nothing is refreshed.
+    // Where the row refresh goes once the clock was set: the overlay's queue, which runs it on
+    // the overlay's thread and drops it when the overlay is gone. Without a queue nothing is
+    // refreshed.
     std::shared_ptr<WindowQueue> overlay;
     std::function<void()> refreshRows;
 };

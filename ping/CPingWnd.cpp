@@ -4,14 +4,11 @@
 #include "Log.h"
 #include "PingDisplay.h"
 #include "ServerList.h"
-#include "WindowPoster.h"
 
 #include <chrono>
 
 namespace {
 
-// Posted by the window's queue: the worker has queued changes.
-constexpr UINT kPingQueueMessage = WM_APP + 0x20;
 // How often the worker passes: it re-raises the window each time and shows a value at most every
 // two seconds.
 constexpr std::chrono::milliseconds kPingPass{300};
@@ -100,11 +97,12 @@ std::wstring CPingWnd::TakeServerAddress(bool& changed)
 
 void CPingWnd::InitWindow()
 {
-    m_queue = MakeWindowQueue(m_hWnd, kPingQueueMessage);
-    m_worker.Start("ping window", [this](StopSignal& stop) { RunWorker(stop); });
+    m_worker.Start("ping window", [this, window = m_PaintManager.Queue()](StopSignal& stop) {
+        RunWorker(*window, stop);
+    });
 }
 
-void CPingWnd::RunWorker(StopSignal& stop)
+void CPingWnd::RunWorker(WindowQueue& window, StopSignal& stop)
 {
     PingReading reading;
     while (!stop.Requested()) {
@@ -119,9 +117,9 @@ void CPingWnd::RunWorker(StopSignal& stop)
         // destroyed the queue drops them, so they may use the object.
         if (value) {
             const PingLabel label = PingLabelFor(*value);
-            m_queue->PostLatest({kLabelChange, 0}, [this, label] { ShowLabel(label); });
+            window.PostLatest({kLabelChange, 0}, [this, label] { ShowLabel(label); });
         }
-        m_queue->PostLatest({kPlacementChange, 0}, [this] { RaiseAboveTopMost(); });
+        window.PostLatest({kPlacementChange, 0}, [this] { RaiseAboveTopMost(); });
         if (stop.WaitFor(kPingPass))
             break;
     }
@@ -140,24 +138,6 @@ void CPingWnd::ShowLabel(const PingLabel& label)
 void CPingWnd::RaiseAboveTopMost()
 {
     SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-}
-
-LRESULT CPingWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled)
-{
-    if (uMsg == kPingQueueMessage && m_queue) {
-        bHandled = true;
-        m_queue->Drain();
-        return 0;
-    }
-    return CBaseWnd::HandleCustomMessage(uMsg, wParam, lParam, bHandled);
-}
-
-LRESULT CPingWnd::OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled)
-{
-    // From here on the handle may be given to another window: nothing more is posted to it.
-    if (m_queue)
-        m_queue->WindowGone();
-    return CBaseWnd::OnDestroy(uMsg, wParam, lParam, bHandled);
 }
 
 void CPingWnd::OnFinalMessage(HWND hWnd)

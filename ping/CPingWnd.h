@@ -38,12 +38,10 @@ class CPingWnd : public CBaseWnd {
 
     CDuiString GetSkinFile() override { return L"PING.xml"; }
     void InitWindow() override;
-    LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
-    LRESULT OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
     void OnFinalMessage(HWND hWnd) override;
 
   private:
-    void RunWorker(StopSignal& stop);
+    void RunWorker(WindowQueue& window, StopSignal& stop);
     // The address to show, and whether it changed since the worker last asked.
     std::wstring TakeServerAddress(bool& changed);
     // On the window's thread, from the queue.
@@ -53,7 +51,6 @@ class CPingWnd : public CBaseWnd {
     mutable std::mutex m_addressLock;
     std::wstring m_serverAddress;
     bool m_addressChanged = false; // guarded by m_addressLock; the worker shows the new one at once
-    std::shared_ptr<WindowQueue> m_queue;
     // Last: it goes first, so the worker has ended before anything it uses does.
     WorkerThread m_worker;
 };

@@ -184,25 +184,26 @@ int CMarrowUIFrameWnd::CreateDataInfo()
 
 void CMarrowUIFrameWnd::AddTrayIcon()
 {
-    m_trayIcon = {};
-    m_trayIcon.cbSize = sizeof m_trayIcon;
-    m_trayIcon.hWnd = m_hWnd;
-    m_trayIcon.uID = kTrayIconId;
-    m_trayIcon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    m_trayIcon.uCallbackMessage = kTrayIconMessage;
+    NOTIFYICONDATAW icon = {};
+    icon.cbSize = sizeof icon;
+    icon.hWnd = m_hWnd;
+    icon.uID = kTrayIconId;
+    icon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    icon.uCallbackMessage = kTrayIconMessage;
     // A missing icon file leaves an entry without a picture.
-    m_trayIcon.hIcon =
+    m_trayPicture.Reset(
         static_cast<HICON>(LoadImageW(nullptr, (ProgramFolder() + L"\\OrvaneUIPro.ico").c_str(),
-                                      IMAGE_ICON, 16, 16, LR_LOADFROMFILE));
-    wcscpy_s(m_trayIcon.szTip, L"激战2Tavrin");
+                                      IMAGE_ICON, 16, 16, LR_LOADFROMFILE)));
+    icon.hIcon = m_trayPicture.Get();
+    wcscpy_s(icon.szTip, L"激战2Tavrin");
     // The shell answers only once its tray has made room for the icon (under Wine some 10 to
     // 20 ms): the window is shown meanwhile. The icon and the window outlive the worker, which
     // the window's end joins before it takes the icon away.
-    auto add = [icon = m_trayIcon]() mutable {
-        Shell_NotifyIconW(NIM_ADD, &icon);
+    auto add = [this, icon] {
+        m_trayIcon.Show(icon);
         Trace(L"uicpp:tray icon added\n");
     };
-    if (!m_trayWorker.Start("tray icon", [add](StopSignal&) mutable { add(); }))
+    if (!m_trayWorker.Start("tray icon", [add](StopSignal&) { add(); }))
         add();
 }
 
@@ -590,7 +591,7 @@ LRESULT CMarrowUIFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
         if (m_interaction)
             m_interaction->MainWindowGone();
         m_trayWorker.Join();
-        Shell_NotifyIconW(NIM_DELETE, &m_trayIcon);
+        m_trayIcon.Remove();
         // Code outside the window reaches its controls through the registry: not any more.
         DuiManager::PublishPaintManager(nullptr);
         break;
@@ -617,11 +618,6 @@ void CMarrowUIFrameWnd::OnFinalMessage(HWND)
     Trace(L"uicpp:pipe stopped\n");
     m_userInfo.reset();
     Trace(L"uicpp:usinfo released\n");
-    // Windows drops a hook with its process; Wine keeps calling it in other programs unless it is
-    // taken out.
-    if (m_messageHook.hook)
-        UnhookWindowsHookEx(m_messageHook.hook);
-    if (m_trayIcon.hIcon)
-        DestroyIcon(m_trayIcon.hIcon);
+    // The game-side hook and the tray icon's picture go with the object.
     delete this;
 }

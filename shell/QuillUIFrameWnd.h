@@ -12,6 +12,7 @@
 #include "CWindowWnd.h"
 #include "GameLauncher.h"
 #include "GameLibraries.h"
+#include "Handles.h"
 #include "LifeToken.h"
 #include "MainWindowMessages.h"
 #include "WorkerThread.h"
@@ -125,7 +126,8 @@ class CMarrowUIFrameWnd : public CWindowWnd,
     // Outlives every overlay: the overlay's close button starts a synchronisation just before
     // it goes.
     std::unique_ptr<ClockSyncWorkers> m_clockSync;
-    NOTIFYICONDATAW m_trayIcon = {};
+    IconHandle m_trayPicture; // declared first: the icon leaves the tray before it goes
+    TrayIcon m_trayIcon;
     // Adds the tray icon while the window is shown.
     WorkerThread m_trayWorker;
     GameLauncher m_launcher{*this};

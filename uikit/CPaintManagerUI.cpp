@@ -2,10 +2,13 @@
 
 #include "CControlUI.h"
 #include "Handles.h"
+#include "SystemCalls.h"
 #include "UiAccessible.h"
 #include "UiFontCache.h"
 #include "UiRender.h"
 #include "UiResources.h"
+#include "WindowDpi.h"
+#include "WindowPoster.h"
 
 #include <windowsx.h>
 
@@ -22,6 +25,14 @@ UINT WorkMessage()
     return message;
 }
 
+// The queue of a window that does not exist (yet or any more): it drops every request.
+std::shared_ptr<WindowQueue> ClosedQueue()
+{
+    auto queue = std::make_shared<WindowQueue>(nullptr);
+    queue->WindowGone();
+    return queue;
+}
+
 // Timer ids of control timers start high so that a window's own SetTimer ids stay free.
 constexpr UINT_PTR kFirstControlTimer = 0x4F520000;
 
@@ -34,25 +45,6 @@ ManagerList& Managers()
 {
     static ManagerList list;
     return list;
-}
-
-// The dots per inch of a window's monitor: the window's own where the system knows it (per-monitor
-// awareness), else the screen's.
-int WindowDpi(HWND window)
-{
-    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-    static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-    if (getDpiForWindow && window) {
-        const UINT dpi = getDpiForWindow(window);
-        if (dpi > 0)
-            return static_cast<int>(dpi);
-    }
-    HDC dc = GetDC(window);
-    const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : DpiScale::kBaseDpi;
-    if (dc)
-        ReleaseDC(window, dc);
-    return dpi;
 }
 
 RECT ToRect(const UiRect& r)
@@ -123,9 +115,7 @@ bool CPaintManagerUI::LoadResource(LPCTSTR pstrName, std::string& bytes)
 
 void CPaintManagerUI::DeclarePerMonitorDpiAwareness()
 {
-    using SetContextFn = BOOL(WINAPI*)(HANDLE);
-    const auto setContext = reinterpret_cast<SetContextFn>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
+    const auto setContext = theSystemCalls().setProcessDpiAwarenessContext;
     if (setContext && !setContext(reinterpret_cast<HANDLE>(-4))) // per monitor, version 2
         setContext(reinterpret_cast<HANDLE>(-3));                // per monitor
 }
@@ -175,7 +165,8 @@ struct CPaintManagerUI::Offscreen {
 
 CPaintManagerUI::CPaintManagerUI()
     : m_fonts(std::make_unique<UiFontCache>()), m_nextTimerId(kFirstControlTimer),
-      m_offscreen(std::make_unique<Offscreen>()), m_accessible(nullptr, ReleaseUiAccessible)
+      m_offscreen(std::make_unique<Offscreen>()), m_accessible(nullptr, ReleaseUiAccessible),
+      m_queue(ClosedQueue())
 {
     std::lock_guard<std::mutex> guard(Managers().lock);
     Managers().managers.push_back(this);
@@ -183,6 +174,8 @@ CPaintManagerUI::CPaintManagerUI()
 
 CPaintManagerUI::~CPaintManagerUI()
 {
+    // Also for a window destroyed without its last message reaching us (DetachAndDestroy).
+    m_queue->WindowGone();
     {
         std::lock_guard<std::mutex> guard(Managers().lock);
         auto& list = Managers().managers;
@@ -201,6 +194,9 @@ CPaintManagerUI::~CPaintManagerUI()
 
 void CPaintManagerUI::Init(HWND hWnd)
 {
+    m_queue->WindowGone(); // nothing meant for an earlier window reaches this one
+    m_queue =
+        hWnd ? std::make_shared<WindowQueue>(PostMessageTo(hWnd, WorkMessage())) : ClosedQueue();
     m_hWnd = hWnd;
     EnsureGdiplus();
     if (hWnd)
@@ -210,7 +206,7 @@ void CPaintManagerUI::Init(HWND hWnd)
     if (!m_accessible)
         m_accessible.reset(CreateUiAccessible(this));
     if (hWnd)
-        m_images.StartBackgroundDecoding(hWnd);
+        m_images.StartBackgroundDecoding(hWnd, m_queue);
 }
 
 bool CPaintManagerUI::AttachDialog(CControlUI* pControl)
@@ -624,6 +620,11 @@ void CPaintManagerUI::DoPostedWork()
         else
             action.control->Activate();
     }
+    if (self.expired())
+        return;
+    // Held here: a request may delete this object along with its window.
+    const std::shared_ptr<WindowQueue> queue = m_queue;
+    queue->Drain();
 }
 
 // ---------------------------------------------------------------- timers
@@ -883,6 +884,7 @@ void CPaintManagerUI::HideToolTip()
 
 void CPaintManagerUI::WindowGone()
 {
+    m_queue->WindowGone();
     m_images.StopBackgroundDecoding();
     for (const TimerInfo& timer : m_timers)
         ::KillTimer(m_hWnd, timer.windowId);
@@ -928,11 +930,6 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     const LifeToken self = m_life.Token();
     if (uMsg == WorkMessage()) {
         DoPostedWork();
-        return true;
-    }
-    if (uMsg == UiImageCache::DecodedMessage()) {
-        if (m_images.TakeDecoded() > 0)
-            InvalidateRect(m_hWnd, nullptr, FALSE);
         return true;
     }
     switch (uMsg) {

@@ -11,6 +11,7 @@
 #include "UIDefine.h"
 #include "UiImageCache.h"
 #include "UiTooltip.h"
+#include "WindowQueue.h"
 
 #include <deque>
 #include <map>
@@ -165,6 +166,11 @@ class CPaintManagerUI {
     // a caller in another process never waits for what the action opens.
     void QueueAccessibleAction(CControlUI* pControl, bool setValue, const std::wstring& value);
 
+    // The way in for the window's workers: their requests run on the window's thread, in order,
+    // with the kit's other posted work, from Init until the window is gone; before and after
+    // that they are dropped. Workers may keep it beyond the window and this object.
+    std::shared_ptr<WindowQueue> Queue() const { return m_queue; }
+
   private:
     struct TimerInfo {
         CControlUI* control;
@@ -231,5 +237,6 @@ class CPaintManagerUI {
     std::unique_ptr<Offscreen> m_offscreen;
 
     std::unique_ptr<UiAccessible, void (*)(UiAccessible*)> m_accessible;
+    std::shared_ptr<WindowQueue> m_queue;
     Lifetime m_life;
 };

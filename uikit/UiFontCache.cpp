@@ -24,9 +24,9 @@ bool FaceInstalled(const std::wstring& face)
     wanted.lfCharSet = DEFAULT_CHARSET;
     lstrcpynW(wanted.lfFaceName, face.c_str(), LF_FACESIZE);
     bool present = false;
-    HDC dc = GetDC(nullptr);
-    EnumFontFamiliesExW(dc, &wanted, NoteFontFound, reinterpret_cast<LPARAM>(&present), 0);
-    ReleaseDC(nullptr, dc);
+    const WindowDC screen(nullptr);
+    EnumFontFamiliesExW(screen.Get(), &wanted, NoteFontFound, reinterpret_cast<LPARAM>(&present),
+                        0);
     known[face] = present;
     return present;
 }
@@ -117,12 +117,12 @@ int UiFontCache::Height(HFONT font, HWND window)
     for (Entry& f : m_fonts)
         if (f.font.Get() == font && f.height > 0)
             return f.height;
-    HDC dc = GetDC(window);
-    HGDIOBJ previous = SelectObject(dc, font);
     TEXTMETRICW metrics = {};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, previous);
-    ReleaseDC(window, dc);
+    {
+        const WindowDC dc(window);
+        const SelectedObject selected(dc.Get(), font);
+        GetTextMetricsW(dc.Get(), &metrics);
+    }
     for (Entry& f : m_fonts)
         if (f.font.Get() == font)
             f.height = metrics.tmHeight;

@@ -56,20 +56,16 @@ bool UiImageCache::IsPending(const std::wstring& name) const
     return m_pending.count(name) != 0;
 }
 
-UINT UiImageCache::DecodedMessage()
-{
-    static const UINT message = RegisterWindowMessageW(L"OrvaneUIKit.PictureDecoded");
-    return message;
-}
-
-void UiImageCache::StartBackgroundDecoding(HWND window)
+void UiImageCache::StartBackgroundDecoding(HWND window, std::shared_ptr<WindowQueue> queue)
 {
     // Requests of an earlier decoder are gone with it; they are made again when next drawn.
     m_pending.clear();
     m_decoder = std::make_unique<UiThumbnailDecoder>(
-        window, DecodedMessage(), [this](const std::wstring& path, std::shared_ptr<UiImage> image) {
-            if (m_pending.erase(path))
-                m_images[path] = std::move(image);
+        std::move(queue), [this, window](const std::wstring& path, std::shared_ptr<UiImage> image) {
+            if (!m_pending.erase(path))
+                return;
+            m_images[path] = std::move(image);
+            InvalidateRect(window, nullptr, FALSE);
         });
 }
 
@@ -78,9 +74,4 @@ void UiImageCache::StopBackgroundDecoding()
     m_decoder.reset();
     // What was still waiting is decoded on demand from now on.
     m_pending.clear();
-}
-
-std::size_t UiImageCache::TakeDecoded()
-{
-    return m_decoder ? m_decoder->Drain() : 0;
 }

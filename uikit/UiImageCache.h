@@ -17,6 +17,7 @@
 
 struct UiImage;
 class UiThumbnailDecoder;
+class WindowQueue;
 
 class UiImageCache {
   public:
@@ -34,13 +35,11 @@ class UiImageCache {
     // Queued for the background and not decoded yet.
     bool IsPending(const std::wstring& name) const;
 
-    // Background decoding for `window`, which must answer DecodedMessage() with
-    // TakeDecoded() on its thread. StopBackgroundDecoding runs while the window is destroyed.
-    void StartBackgroundDecoding(HWND window);
+    // Background decoding for `window`: the pictures arrive through the window's queue, and
+    // the window repaints as each is stored. StopBackgroundDecoding runs while the window is
+    // destroyed.
+    void StartBackgroundDecoding(HWND window, std::shared_ptr<WindowQueue> queue);
     void StopBackgroundDecoding();
-    static UINT DecodedMessage();
-    // Stores the pictures decoded since the last call; how many arrived.
-    std::size_t TakeDecoded();
 
   private:
     std::map<std::wstring, std::shared_ptr<UiImage>> m_images;

@@ -2,16 +2,14 @@
 
 #include "UiImage.h"
 #include "UiResources.h"
-#include "WindowPoster.h"
 
-UiThumbnailDecoder::UiThumbnailDecoder(HWND window, UINT message, Deliver deliver)
-    : m_deliver(std::move(deliver)), m_queue(MakeWindowQueue(window, message))
+UiThumbnailDecoder::UiThumbnailDecoder(std::shared_ptr<WindowQueue> window, Deliver deliver)
+    : m_deliver(std::move(deliver)), m_window(std::move(window))
 {
 }
 
 UiThumbnailDecoder::~UiThumbnailDecoder()
 {
-    m_queue->WindowGone();
     m_worker.Stop();
 }
 
@@ -23,10 +21,12 @@ void UiThumbnailDecoder::Request(const std::wstring& path, int width, int height
     }
     m_wake.notify_one();
     if (!m_worker.Running())
-        m_worker.Start("thumbnails", [this](StopSignal& stop) { Work(stop); });
+        m_worker.Start("thumbnails", [this, life = std::weak_ptr<char>(m_life)](StopSignal& stop) {
+            Work(stop, life);
+        });
 }
 
-void UiThumbnailDecoder::Work(StopSignal& stop)
+void UiThumbnailDecoder::Work(StopSignal& stop, const std::weak_ptr<char>& life)
 {
     for (;;) {
         Job job;
@@ -42,9 +42,12 @@ void UiThumbnailDecoder::Work(StopSignal& stop)
         if (UiResources::Load(job.path, bytes))
             image = DecodeImageToSize(bytes, job.width, job.height);
         bytes = std::string(); // the file's bytes go before the next one is read
-        // The request runs on the window's thread, which owns this object until WindowGone.
-        m_queue->Post([this, path = std::move(job.path), image = std::move(image)]() mutable {
-            m_deliver(path, std::move(image));
-        });
+        // The window may outlive this object (a new decoder for the same window): the request
+        // runs on the window's thread, where this object is destroyed, and only while it lives.
+        m_window->Post(
+            [this, life, path = std::move(job.path), image = std::move(image)]() mutable {
+                if (!life.expired())
+                    m_deliver(path, std::move(image));
+            });
     }
 }

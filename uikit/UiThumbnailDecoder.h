@@ -1,12 +1,10 @@
 #pragma once
 
 // Decodes pictures from disk to a given size on a worker of its own, oldest request first, and
-// hands each result to its window's thread through a WindowQueue.
+// hands each result to its window's thread through the window's queue.
 
 #include "WindowQueue.h"
 #include "WorkerThread.h"
-
-#include <windows.h>
 
 #include <condition_variable>
 #include <deque>
@@ -19,20 +17,18 @@ struct UiImage;
 
 class UiThumbnailDecoder {
   public:
-    // Runs on the window's thread, in Drain, with the file's path and its picture (null for a
-    // file that is no picture).
+    // Runs on the window's thread, as a request of its queue, with the file's path and its
+    // picture (null for a file that is no picture).
     using Deliver = std::function<void(const std::wstring&, std::shared_ptr<UiImage>)>;
 
-    // Results reach `window` as `message`; its handler calls Drain.
-    UiThumbnailDecoder(HWND window, UINT message, Deliver deliver);
-    // Drops what waits and stops the worker; no delivery after this.
+    // `window` is the queue of the window whose thread creates and destroys this object.
+    UiThumbnailDecoder(std::shared_ptr<WindowQueue> window, Deliver deliver);
+    // Stops the worker; no delivery after this, also of results already queued.
     ~UiThumbnailDecoder();
     UiThumbnailDecoder(const UiThumbnailDecoder&) = delete;
     UiThumbnailDecoder& operator=(const UiThumbnailDecoder&) = delete;
 
     void Request(const std::wstring& path, int width, int height);
-    // Window side: delivers what is ready; how many.
-    std::size_t Drain() { return m_queue->Drain(); }
 
   private:
     struct Job {
@@ -40,10 +36,12 @@ class UiThumbnailDecoder {
         int width;
         int height;
     };
-    void Work(StopSignal& stop);
+    void Work(StopSignal& stop, const std::weak_ptr<char>& life);
 
     Deliver m_deliver;
-    std::shared_ptr<WindowQueue> m_queue;
+    std::shared_ptr<WindowQueue> m_window;
+    // Expires with this object; queued results check it, on the window's thread.
+    std::shared_ptr<char> m_life = std::make_shared<char>();
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::deque<Job> m_jobs;

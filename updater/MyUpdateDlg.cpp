@@ -8,6 +8,7 @@
 #include "UpdateTexts.h"
 #include "UpdateThreadProc.h"
 #include "WholeFile.h"
+#include "WindowDpi.h"
 #include "resource.h"
 
 #include <commctrl.h>
@@ -46,23 +47,6 @@ std::wstring ReadUpdateLog(const std::wstring& path)
 // The file list's column widths in pixels at 96 dots per inch.
 constexpr int kNameColumnWidth = 250;
 constexpr int kStateColumnWidth = 234;
-
-// The dialog's dots per inch: its monitor's where the system knows it, else the system's.
-int WindowDpi(HWND window)
-{
-    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-    static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-    if (getDpiForWindow) {
-        if (const UINT dpi = getDpiForWindow(window))
-            return static_cast<int>(dpi);
-    }
-    HDC dc = GetDC(window);
-    const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
-    if (dc)
-        ReleaseDC(window, dc);
-    return dpi > 0 ? dpi : 96;
-}
 
 } // namespace
 

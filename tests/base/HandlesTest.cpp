@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -141,4 +142,117 @@ TEST(ComInitScope, UndoesOnlyASuccessfulInitialisationAndOnlyOnce)
     }
     ComInitScope probe(COINIT_APARTMENTTHREADED);
     EXPECT_EQ(probe.Result(), S_FALSE);
+}
+
+// A moved-from selection must not put anything back: that would undo a later selection.
+TEST(SelectedObject, PutsBackWhatItReplacedOnceWhenTheLastOwnerEnds)
+{
+    MemoryDC dc(nullptr);
+    ASSERT_TRUE(dc);
+    const HGDIOBJ original = GetCurrentObject(dc.Get(), OBJ_FONT);
+    GdiFont first(CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0,
+                              0, 0, L"Arial"));
+    GdiFont second(CreateFontW(-20, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0,
+                               0, L"Arial"));
+    ASSERT_TRUE(first && second);
+    {
+        SelectedObject outer(dc.Get(), first.Get());
+        EXPECT_TRUE(outer);
+        EXPECT_EQ(GetCurrentObject(dc.Get(), OBJ_FONT), first.Get());
+        {
+            SelectedObject moved(std::move(outer));
+            SelectedObject inner(dc.Get(), second.Get());
+            EXPECT_EQ(GetCurrentObject(dc.Get(), OBJ_FONT), second.Get());
+        }
+        EXPECT_EQ(GetCurrentObject(dc.Get(), OBJ_FONT), original);
+        SelectObject(dc.Get(), second.Get());
+    }
+    EXPECT_EQ(GetCurrentObject(dc.Get(), OBJ_FONT), second.Get());
+    SelectObject(dc.Get(), original);
+    EXPECT_FALSE(SelectedObject(dc.Get(), nullptr));
+}
+
+namespace {
+int hookCalls = 0;
+LRESULT CALLBACK CountingHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    ++hookCalls;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+// One message through this thread's queue, which passes a WH_GETMESSAGE hook.
+void PassOneMessage()
+{
+    PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+}
+} // namespace
+
+// A hook left in place keeps running foreign code in every message of its scope (under Wine in
+// other programs too).
+TEST(WindowsHook, IsTakenOutWhenTheLastOwnerEnds)
+{
+    {
+        WindowsHook installed(
+            SetWindowsHookExW(WH_GETMESSAGE, CountingHook, nullptr, GetCurrentThreadId()));
+        ASSERT_TRUE(installed);
+        WindowsHook owner(std::move(installed));
+        PassOneMessage();
+        EXPECT_GT(hookCalls, 0);
+    }
+    const int before = hookCalls;
+    PassOneMessage();
+    EXPECT_EQ(hookCalls, before);
+}
+
+namespace {
+// A hidden window to name tray icons by.
+struct HiddenWindow {
+    HWND handle = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    ~HiddenWindow() { DestroyWindow(handle); }
+};
+
+NOTIFYICONDATAW IconOf(HWND window, UINT id, const wchar_t* tip)
+{
+    NOTIFYICONDATAW data = {};
+    data.cbSize = sizeof data;
+    data.hWnd = window;
+    data.uID = id;
+    data.uFlags = NIF_ICON | NIF_TIP;
+    data.hIcon = LoadIconW(nullptr, IDI_INFORMATION);
+    wcsncpy_s(data.szTip, std::size(data.szTip), tip, _TRUNCATE);
+    return data;
+}
+
+// The shell changes only an icon it shows.
+bool InTray(HWND window, UINT id)
+{
+    NOTIFYICONDATAW data = IconOf(window, id, L"probe");
+    data.uFlags = NIF_TIP;
+    return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+} // namespace
+
+TEST(TrayIcon, ShowsOnceChangesAfterwardsAndLeavesTheTrayWithItsLastOwner)
+{
+    HiddenWindow window;
+    ASSERT_NE(window.handle, nullptr);
+    {
+        TrayIcon first;
+        ASSERT_TRUE(first.Show(IconOf(window.handle, 7, L"first")));
+        EXPECT_TRUE(InTray(window.handle, 7));
+        // A second add of the same icon would be refused.
+        EXPECT_TRUE(first.Show(IconOf(window.handle, 7, L"changed")));
+        TrayIcon owner(std::move(first));
+        EXPECT_FALSE(first.Shown());
+        first.Remove();
+        EXPECT_TRUE(InTray(window.handle, 7));
+        // Another id replaces the icon.
+        EXPECT_TRUE(owner.Show(IconOf(window.handle, 8, L"other")));
+        EXPECT_FALSE(InTray(window.handle, 7));
+        EXPECT_TRUE(InTray(window.handle, 8));
+    }
+    EXPECT_FALSE(InTray(window.handle, 8));
 }

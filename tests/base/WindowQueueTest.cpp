@@ -85,6 +85,20 @@ TEST_F(QueueFixture, ARequestDroppedWithTheWindowIsDestroyedAtOnce)
     EXPECT_TRUE(watch.expired());
 }
 
+// A request that ends the window (a close that destroys it at once) may delete the object the
+// later requests of the same batch use: those must not run.
+TEST_F(QueueFixture, ARequestThatEndsTheWindowDropsTheRestOfItsBatch)
+{
+    queue.Post(Record("before"));
+    queue.Post([this] {
+        applied.push_back("ends the window");
+        queue.WindowGone();
+    });
+    queue.Post(Record("after"));
+    EXPECT_EQ(queue.Drain(), 2u);
+    EXPECT_EQ(applied, (std::vector<std::string>{"before", "ends the window"}));
+}
+
 // Latest-value-only requests replace their waiting predecessor with the same key as long as no
 // ordered request stands between them.
 TEST_F(QueueFixture, LatestValuesCoalesceOnlyWithinTheTrailingRun)

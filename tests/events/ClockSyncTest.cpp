@@ -98,8 +98,11 @@ TEST(ClockSync, AServerThatNeverAnswersEndsTheExchangeAtItsTimeOut)
     EXPECT_TRUE(record->set.empty());
 }
 
+// Posted by the stand-in's queue.
+constexpr UINT kClockSetMessage = WM_APP + 0x44;
+
 // A window standing in for the overlay: it drains its queue on kClockSetMessage and says it is
-// gone when destroyed, as the overlay does.
+// gone when destroyed, as the overlay's kit does.
 class OverlayStandIn {
   public:
     OverlayStandIn()

@@ -61,7 +61,7 @@ TEST(GameLibraries, AreNeverTakenFromTheLibrarySearchOrder)
 
     SetDllDirectoryW(nullptr);
     SetCurrentDirectoryW(previous);
-    EXPECT_EQ(hook.hook, nullptr);
+    EXPECT_FALSE(hook.hook);
     EXPECT_EQ(GetModuleHandleW(L"Gw2Data.dll"), nullptr);
     EXPECT_EQ(GetModuleHandleW(L"QuillInten.dll"), nullptr);
 }
@@ -75,7 +75,7 @@ TEST(GameLibraries, AMissingLibraryOrExportIsSilentlySkipped)
         const MessageHook hook = InstallMessageHook(folder);
         EXPECT_EQ(hook.module, nullptr);
         EXPECT_EQ(hook.procedure, nullptr);
-        EXPECT_EQ(hook.hook, nullptr);
+        EXPECT_FALSE(hook.hook);
     }
 }
 
@@ -95,7 +95,7 @@ TEST(GameLibraries, SetValueReceivesTheFourSwitchesInOrder)
 TEST(GameLibraries, TheHookProcedureSeesWindowsBeingCreated)
 {
     const MessageHook hook = InstallMessageHook(DoublesFolder());
-    ASSERT_NE(hook.hook, nullptr);
+    ASSERT_TRUE(hook.hook);
     EXPECT_EQ(hook.module, GetModuleHandleW((DoublesFolder() + L"\\QuillInten.dll").c_str()));
     EXPECT_EQ(hook.procedure,
               reinterpret_cast<HOOKPROC>(GetProcAddress(hook.module, "MyMessageProc")));

@@ -1,6 +1,7 @@
 // The kit's gallery: one window per kind of control, built from the layouts in "gallery.ui".
 // Used to look at the kit, for the screenshot check of scripts/test and for docs/uikit.
 #include "UIlib.h"
+#include "WindowDpi.h"
 
 #include <ole2.h>
 
@@ -53,15 +54,6 @@ const Page kPages[] = {
     {L"web.xml", L"Gallery - web"},
 };
 
-int SystemDpi()
-{
-    HDC screen = GetDC(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
-    if (screen)
-        ReleaseDC(nullptr, screen);
-    return dpi > 0 ? dpi : 96;
-}
-
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
@@ -74,7 +66,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
         return 1;
     // A fixed grid, so that screenshots show every window at a known place; in layout units, so
     // that the windows keep apart at every display scale.
-    const int dpi = SystemDpi();
+    const int dpi = WindowDpi(nullptr);
     int index = 0;
     for (const Page& page : kPages) {
         auto* window = new GalleryWindow(page.layout);
