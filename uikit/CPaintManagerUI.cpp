@@ -620,7 +620,7 @@ void CPaintManagerUI::DoPostedWork()
         else
             action.control->Activate();
     }
-    if (self.expired())
+    if (!self.Alive())
         return;
     // Held here: a request may delete this object along with its window.
     const std::shared_ptr<WindowQueue> queue = m_queue;
