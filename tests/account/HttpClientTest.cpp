@@ -21,7 +21,7 @@ class HttpStandIn : public ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(m_server.Started()) << m_server.Error();
-        ASSERT_TRUE(WriteBundleWithoutTestAuthority(m_local / L"ca-bundle.crt"));
+        ASSERT_TRUE(CopyBundleWithoutTestAuthority(m_local / L"ca-bundle.crt"));
         m_trust = HttpTrust{m_local / L"ca-bundle.crt", TestAuthorityFile()};
     }
 

@@ -28,7 +28,7 @@ class PortalSignIn : public ::testing::Test {
     {
         ASSERT_TRUE(m_server.Started()) << m_server.Error();
         ASSERT_TRUE(CreateFolderPath(m_install / L"user"));
-        ASSERT_TRUE(WriteBundleWithoutTestAuthority(m_install / L"ca-bundle.crt"));
+        ASSERT_TRUE(CopyBundleWithoutTestAuthority(m_install / L"ca-bundle.crt"));
         ASSERT_TRUE(CreateFolderPath(m_served / L"portal"));
         ASSERT_TRUE(CreateFolderPath(m_served / L"avatars"));
     }

@@ -1,3 +1,5 @@
+#include "MessageOnlyWindow.h"
+#include "Waiting.h"
 #include "WindowPoster.h"
 #include "WorkerThread.h"
 
@@ -15,63 +17,27 @@ constexpr UINT kDrainMessage = WM_APP + 7;
 // A message-only window on the test's thread that drains its queue when told to.
 class QueueWindow {
   public:
-    QueueWindow()
-    {
-        WNDCLASSW windowClass = {};
-        windowClass.lpfnWndProc = Procedure;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"OrvaneQueueWindowTest";
-        RegisterClassW(&windowClass);
-        m_window = CreateWindowW(windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                 nullptr, windowClass.hInstance, this);
-        queue = MakeWindowQueue(m_window, kDrainMessage);
-    }
-    ~QueueWindow()
-    {
-        if (m_window)
-            DestroyWindow(m_window);
-    }
-    HWND Handle() const { return m_window; }
-    void Destroy()
-    {
-        DestroyWindow(m_window);
-        m_window = nullptr;
-    }
+    QueueWindow() { queue = MakeWindowQueue(m_window.Handle(), kDrainMessage); }
+    ~QueueWindow() { m_window.Destroy(); } // while the queue still lives
+    HWND Handle() const { return m_window.Handle(); }
+    void Destroy() { m_window.Destroy(); }
     // Handles what is posted until `done` holds or two seconds have passed.
-    template <typename Done> bool PumpUntil(Done done)
-    {
-        const ULONGLONG deadline = GetTickCount64() + 2000;
-        while (!done() && GetTickCount64() < deadline) {
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessageW(&message);
-            Sleep(5);
-        }
-        return done();
-    }
+    bool PumpUntil(const std::function<bool()>& done) { return WaitUntil(done, 2000, 5); }
 
     std::shared_ptr<WindowQueue> queue;
     int drains = 0;
 
   private:
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        if (message == WM_NCCREATE)
-            SetWindowLongPtrW(window, GWLP_USERDATA,
-                              reinterpret_cast<LONG_PTR>(
-                                  reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-        auto* self = reinterpret_cast<QueueWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (self && message == kDrainMessage) {
-            ++self->drains;
-            self->queue->Drain();
+    MessageOnlyWindow m_window{[this](UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message == kDrainMessage) {
+            ++drains;
+            queue->Drain();
             return 0;
         }
-        if (self && message == WM_DESTROY)
-            self->queue->WindowGone();
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-
-    HWND m_window = nullptr;
+        if (message == WM_DESTROY)
+            queue->WindowGone();
+        return std::nullopt;
+    }};
 };
 
 TEST(WindowPoster, AWorkersRequestsRunOnTheWindowsThreadInOrder)

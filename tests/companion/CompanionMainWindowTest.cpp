@@ -5,7 +5,7 @@
 // stand-in server.
 #include "CompanionFixture.h"
 #include "Files.h"
-#include "ScreenColours.h"
+#include "ScreenPixels.h"
 #include "TempFolder.h"
 
 #include <algorithm>

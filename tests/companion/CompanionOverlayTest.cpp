@@ -3,6 +3,7 @@
 // Wine refuses to set the clock the overlay follows that time through the measured offset.
 #include "CompanionFixture.h"
 #include "Files.h"
+#include "ScreenPixels.h"
 
 #include <cstdio>
 #include <algorithm>
@@ -67,17 +68,15 @@ int Distance(const Colour& a, const Colour& b)
 {
     return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
 }
-// The screen's pixels inside `rect`, top row first; empty when the rectangle is empty.
-std::vector<Colour> ScreenPixels(const RECT& rect);
 
 Colour MeanColour(const RECT& rect)
 {
-    const std::vector<Colour> pixels = ScreenPixels(rect);
+    const std::vector<std::uint32_t> pixels = ScreenPixels(rect);
     long long r = 0, g = 0, b = 0;
-    for (const Colour& pixel : pixels) {
-        r += pixel.r;
-        g += pixel.g;
-        b += pixel.b;
+    for (std::uint32_t pixel : pixels) {
+        r += RedOf(pixel);
+        g += GreenOf(pixel);
+        b += BlueOf(pixel);
     }
     const long long count = std::max<long long>(1, static_cast<long long>(pixels.size()));
     return {static_cast<int>(r / count), static_cast<int>(g / count), static_cast<int>(b / count)};
@@ -88,33 +87,9 @@ Colour MeanColour(const RECT& rect)
 int Brightest(const RECT& rect)
 {
     int brightest = 0;
-    for (const Colour& pixel : ScreenPixels(rect))
-        brightest = std::max(brightest, pixel.r + pixel.g + pixel.b);
+    for (std::uint32_t pixel : ScreenPixels(rect))
+        brightest = std::max(brightest, RedOf(pixel) + GreenOf(pixel) + BlueOf(pixel));
     return brightest;
-}
-
-std::vector<Colour> ScreenPixels(const RECT& rect)
-{
-    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    std::vector<Colour> result;
-    if (width <= 0 || height <= 0)
-        return result;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HBITMAP picture = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, picture);
-    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-    const auto* pixels = static_cast<const unsigned char*>(bits);
-    for (int i = 0; pixels && i < width * height; ++i)
-        result.push_back({pixels[4 * i + 2], pixels[4 * i + 1], pixels[4 * i]});
-    SelectObject(memory, old);
-    DeleteObject(picture);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return result;
 }
 
 std::wstring ClipboardText()

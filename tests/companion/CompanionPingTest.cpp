@@ -4,7 +4,7 @@
 // tree, its colour from the screen.
 #include "CompanionFixture.h"
 #include "Files.h"
-#include "ScreenColours.h"
+#include "ScreenPixels.h"
 
 #include <cwchar>
 #include <functional>

@@ -1,6 +1,8 @@
 #include "ClockSync.h"
 #include "DeploySettings.h"
 #include "LocalTcpServer.h"
+#include "MessageOnlyWindow.h"
+#include "Waiting.h"
 #include "WindowPoster.h"
 
 #include <gtest/gtest.h>
@@ -105,25 +107,9 @@ constexpr UINT kClockSetMessage = WM_APP + 0x44;
 // gone when destroyed, as the overlay's kit does.
 class OverlayStandIn {
   public:
-    OverlayStandIn()
-    {
-        WNDCLASSW windowClass = {};
-        windowClass.lpfnWndProc = Procedure;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"ClockSyncTestOverlay";
-        RegisterClassW(&windowClass);
-        m_window = CreateWindowW(L"ClockSyncTestOverlay", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                 windowClass.hInstance, this);
-        queue = MakeWindowQueue(m_window, kClockSetMessage);
-    }
-    ~OverlayStandIn() { Destroy(); }
-    HWND Window() const { return m_window; }
-    void Destroy()
-    {
-        if (m_window)
-            DestroyWindow(m_window);
-        m_window = nullptr;
-    }
+    OverlayStandIn() { queue = MakeWindowQueue(m_window.Handle(), kClockSetMessage); }
+    ~OverlayStandIn() { m_window.Destroy(); } // while the queue still lives
+    HWND Window() const { return m_window.Handle(); }
     // What the overlay hands to the worker: the refresh, counted with the thread it ran on.
     std::function<void()> Refresh()
     {
@@ -136,13 +122,7 @@ class OverlayStandIn {
     // Pumps this thread's messages for `time`.
     static void Pump(std::chrono::milliseconds time)
     {
-        const auto end = std::chrono::steady_clock::now() + time;
-        while (std::chrono::steady_clock::now() < end) {
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessageW(&message);
-            Sleep(10);
-        }
+        WaitUntil([] { return false; }, static_cast<DWORD>(time.count()), 10);
     }
 
     std::shared_ptr<WindowQueue> queue;
@@ -150,23 +130,15 @@ class OverlayStandIn {
     DWORD refreshThread = 0;
 
   private:
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        if (message == WM_NCCREATE)
-            SetWindowLongPtrW(window, GWLP_USERDATA,
-                              reinterpret_cast<LONG_PTR>(
-                                  reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-        auto* self = reinterpret_cast<OverlayStandIn*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (self && message == kClockSetMessage) {
-            self->queue->Drain();
+    MessageOnlyWindow m_window{[this](UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message == kClockSetMessage) {
+            queue->Drain();
             return 0;
         }
-        if (self && message == WM_DESTROY)
-            self->queue->WindowGone();
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-
-    HWND m_window = nullptr;
+        if (message == WM_DESTROY)
+            queue->WindowGone();
+        return std::nullopt;
+    }};
 };
 
 const char kGoodReply[] = "56721 14-03-05 17:20:05 50 0 0 585.6 UTC(NIST) *\r\n";

@@ -1,6 +1,6 @@
 #include "IPCToolClassNamePipe.h"
 #include "PipeTestClient.h"
-#include "PipeTestSupport.h"
+#include "PipeTestServer.h"
 #include "PipeWire.h"
 
 #include <windows.h>

@@ -1,7 +1,7 @@
 #include "ProcessHandles.h"
 #include "IPCToolClassNamePipe.h"
 #include "PipeTestClient.h"
-#include "PipeTestSupport.h"
+#include "PipeTestServer.h"
 #include "PipeWire.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "LatencyMeasurer.h"
 #include "PingDisplay.h"
 #include "ScopedTestLog.h"
-#include "ScreenColours.h"
+#include "ScreenPixels.h"
 #include "ServerList.h"
 #include "UiProbe.h"
 #include "WindowDriver.h"

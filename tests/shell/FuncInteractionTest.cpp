@@ -1,6 +1,6 @@
 #include "FuncInteraction.h"
 #include "PipeTestClient.h"
-#include "PipeTestSupport.h"
+#include "PipeTestServer.h"
 #include "PipeWire.h"
 
 #include <gtest/gtest.h>

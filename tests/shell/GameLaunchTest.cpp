@@ -1,13 +1,14 @@
 #include "Files.h"
 #include "FuncInteraction.h"
 #include "Function.h"
+#include "GameDouble.h"
 #include "GameProcess.h"
 #include "GameRegistration.h"
+#include "MessageOnlyWindow.h"
 #include "TempFolder.h"
+#include "Waiting.h"
 
 #include <windows.h>
-
-#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -15,89 +16,34 @@
 
 namespace {
 
-int CountProcessesNamed(const wchar_t* exeName)
-{
-    int count = 0;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    PROCESSENTRY32W entry = {};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more;
-         more = Process32NextW(snapshot, &entry))
-        if (CompareStringOrdinal(entry.szExeFile, -1, exeName, -1, TRUE) == CSTR_EQUAL)
-            ++count;
-    CloseHandle(snapshot);
-    return count;
-}
-
-bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs)
-{
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    for (;;) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&message);
-        if (condition())
-            return true;
-        if (GetTickCount64() >= deadline)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-}
-
 // Stands in for the main window: a message-only window that counts kGameEndedMessage.
 class GameEndObserver {
   public:
-    GameEndObserver()
-    {
-        WNDCLASSW windowClass = {};
-        windowClass.lpfnWndProc = Procedure;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"OrvaneGameEndObserver";
-        RegisterClassW(&windowClass);
-        m_window = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                   nullptr, windowClass.hInstance, nullptr);
-        s_gameEnded = 0;
-    }
-    ~GameEndObserver() { DestroyWindow(m_window); }
-    HWND Window() const { return m_window; }
-    int GameEnded() const { return s_gameEnded; }
+    HWND Window() const { return m_window.Handle(); }
+    int GameEnded() const { return m_gameEnded; }
 
   private:
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        if (message == kGameEndedMessage) {
-            ++s_gameEnded;
-            return 0;
-        }
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    static inline int s_gameEnded = 0;
-    HWND m_window = nullptr;
+    int m_gameEnded = 0;
+    MessageOnlyWindow m_window{[this](UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message != kGameEndedMessage)
+            return std::nullopt;
+        ++m_gameEnded;
+        return 0;
+    }};
 };
 
 // An installation of the game double: a folder with "Gw2.exe" that runs until EndGame.
-class GameDouble : public ::testing::Test {
+class WithGameDouble : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        m_end = CreateEventW(nullptr, TRUE, FALSE, L"OrvaneTestGw2End");
-        ASSERT_NE(m_end, nullptr);
-        ResetEvent(m_end);
-        ASSERT_EQ(CountProcessesNamed(L"Gw2.exe"), 0);
-        ASSERT_TRUE(CopyFileW((TestProgramFolder() + L"\\gamelink-doubles\\Gw2.exe").c_str(),
-                              (game / L"Gw2.exe").c_str(), FALSE));
+        ASSERT_TRUE(m_double.Ready());
+        ASSERT_EQ(GamesRunning(), 0u);
+        ASSERT_FALSE(m_double.InstallIn(game).empty());
     }
-    void TearDown() override
-    {
-        EndGame();
-        CloseHandle(m_end);
-    }
-    void EndGame()
-    {
-        SetEvent(m_end);
-        EXPECT_TRUE(PumpUntil([] { return CountProcessesNamed(L"Gw2.exe") == 0; }, 10000));
-        ResetEvent(m_end);
-    }
+    void TearDown() override { EndGame(); }
+    void EndGame() { EXPECT_TRUE(m_double.EndGame()); }
+    std::size_t GamesRunning() const { return m_double.Running().size(); }
     // Starts the double the way a player would, outside the companion.
     DWORD StartGameOutside()
     {
@@ -115,20 +61,22 @@ class GameDouble : public ::testing::Test {
 
     TempFolder game;
     GameEndObserver observer;
-    HANDLE m_end = nullptr;
+
+  private:
+    GameDouble m_double;
 };
 
 // Once the main window is being destroyed its handle may go to another window: the end of the
 // game must not be posted to it.
-TEST_F(GameDouble, NoGameEndReachesAWindowThatIsGone)
+TEST_F(WithGameDouble, NoGameEndReachesAWindowThatIsGone)
 {
     CFuncInteraction service(L"OrvaneTestLaunch");
     ASSERT_NE(service.LaunchGame(TestProgramFolder(), observer.Window(), game.Path(), L"\\Gw2.exe"),
               0);
-    ASSERT_TRUE(PumpUntil([] { return CountProcessesNamed(L"Gw2.exe") == 1; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return GamesRunning() == 1; }, 10000));
     service.MainWindowGone();
     EndGame();
-    PumpUntil([] { return false; }, 500);
+    WaitUntil([] { return false; }, 500);
     EXPECT_EQ(observer.GameEnded(), 0);
 }
 
@@ -214,7 +162,7 @@ TEST(GamePath, IsValidOnlyWhenTheFolderHoldsTheGameExecutableFile)
     }
 }
 
-TEST_F(GameDouble, FindGameProcessMatchesTheWholeFileNameIgnoringCase)
+TEST_F(WithGameDouble, FindGameProcessMatchesTheWholeFileNameIgnoringCase)
 {
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
@@ -231,76 +179,76 @@ TEST_F(GameDouble, FindGameProcessMatchesTheWholeFileNameIgnoringCase)
     EXPECT_EQ(FindGameProcess(L""), 0u);
 }
 
-TEST_F(GameDouble, LaunchStartsTheGameAndItsEndReachesTheWindow)
+TEST_F(WithGameDouble, LaunchStartsTheGameAndItsEndReachesTheWindow)
 {
     CFuncInteraction service(L"OrvaneTestLaunch");
     ASSERT_NE(service.LaunchGame(TestProgramFolder(), observer.Window(), game.Path(), L"\\Gw2.exe"),
               0);
     EXPECT_TRUE(service.IsWatchingGame());
-    ASSERT_TRUE(PumpUntil([] { return CountProcessesNamed(L"Gw2.exe") == 1; }, 10000));
-    PumpUntil([] { return false; }, 300);
+    ASSERT_TRUE(WaitUntil([&] { return GamesRunning() == 1; }, 10000));
+    WaitUntil([] { return false; }, 300);
     EXPECT_EQ(observer.GameEnded(), 0);
 
     EndGame();
-    ASSERT_TRUE(PumpUntil([&] { return observer.GameEnded() == 1; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return observer.GameEnded() == 1; }, 10000));
     EXPECT_TRUE(service.IsWatchingGame()); // until the window resets the state
     service.ResetGameState();
     EXPECT_FALSE(service.IsWatchingGame());
 }
 
-TEST_F(GameDouble, LaunchWhileTheGameRunsWatchesItInsteadOfStartingASecondCopy)
+TEST_F(WithGameDouble, LaunchWhileTheGameRunsWatchesItInsteadOfStartingASecondCopy)
 {
     ASSERT_NE(StartGameOutside(), 0u);
-    ASSERT_TRUE(PumpUntil([] { return CountProcessesNamed(L"Gw2.exe") == 1; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return GamesRunning() == 1; }, 10000));
     CFuncInteraction service(L"OrvaneTestLaunch");
     ASSERT_NE(service.LaunchGame(TestProgramFolder(), observer.Window(), game.Path(), L"\\Gw2.exe"),
               0);
     // A second launch before the end was reported does nothing either.
     EXPECT_EQ(service.LaunchGame(TestProgramFolder(), observer.Window(), game.Path(), L"\\Gw2.exe"),
               1);
-    PumpUntil([] { return false; }, 1000);
-    EXPECT_EQ(CountProcessesNamed(L"Gw2.exe"), 1);
+    WaitUntil([] { return false; }, 1000);
+    EXPECT_EQ(GamesRunning(), 1u);
     EXPECT_EQ(observer.GameEnded(), 0);
 
     EndGame();
-    ASSERT_TRUE(PumpUntil([&] { return observer.GameEnded() == 1; }, 10000));
-    PumpUntil([] { return false; }, 300);
+    ASSERT_TRUE(WaitUntil([&] { return observer.GameEnded() == 1; }, 10000));
+    WaitUntil([] { return false; }, 300);
     EXPECT_EQ(observer.GameEnded(), 1);
 }
 
-TEST_F(GameDouble, AGameThatCannotStartIsReportedEndedAtOnce)
+TEST_F(WithGameDouble, AGameThatCannotStartIsReportedEndedAtOnce)
 {
     TempFolder noGame;
     CFuncInteraction service(L"OrvaneTestLaunch");
     ASSERT_NE(
         service.LaunchGame(TestProgramFolder(), observer.Window(), noGame.Path(), L"\\Gw2.exe"), 0);
-    EXPECT_TRUE(PumpUntil([&] { return observer.GameEnded() == 1; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return observer.GameEnded() == 1; }, 5000));
 }
 
-TEST_F(GameDouble, LaunchNeedsAllThreeTexts)
+TEST_F(WithGameDouble, LaunchNeedsAllThreeTexts)
 {
     CFuncInteraction service(L"OrvaneTestLaunch");
     EXPECT_EQ(service.LaunchGame(L"", observer.Window(), game.Path(), L"\\Gw2.exe"), 0);
     EXPECT_EQ(service.LaunchGame(TestProgramFolder(), observer.Window(), L"", L"\\Gw2.exe"), 0);
     EXPECT_EQ(service.LaunchGame(TestProgramFolder(), observer.Window(), game.Path(), L""), 0);
     EXPECT_FALSE(service.IsWatchingGame());
-    PumpUntil([] { return false; }, 200);
-    EXPECT_EQ(CountProcessesNamed(L"Gw2.exe"), 0);
+    WaitUntil([] { return false; }, 200);
+    EXPECT_EQ(GamesRunning(), 0u);
 }
 
-TEST_F(GameDouble, StopWhileTheGameRunsReturnsPromptlyAndLeavesTheGameRunning)
+TEST_F(WithGameDouble, StopWhileTheGameRunsReturnsPromptlyAndLeavesTheGameRunning)
 {
     auto service = std::make_unique<CFuncInteraction>(L"OrvaneTestLaunch");
     ASSERT_EQ(service->Start(), 1);
     ASSERT_NE(
         service->LaunchGame(TestProgramFolder(), observer.Window(), game.Path(), L"\\Gw2.exe"), 0);
-    ASSERT_TRUE(PumpUntil([] { return CountProcessesNamed(L"Gw2.exe") == 1; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return GamesRunning() == 1; }, 10000));
     const ULONGLONG start = GetTickCount64();
     service->Stop();
     EXPECT_LT(GetTickCount64() - start, 2000u);
     service.reset();
-    EXPECT_EQ(CountProcessesNamed(L"Gw2.exe"), 1);
+    EXPECT_EQ(GamesRunning(), 1u);
     EndGame();
-    PumpUntil([] { return false; }, 300);
+    WaitUntil([] { return false; }, 300);
     EXPECT_EQ(observer.GameEnded(), 0); // nobody is watching any more
 }

@@ -5,6 +5,7 @@
 #include "CompanionFixture.h"
 #include "DisplayDensity.h"
 #include "Files.h"
+#include "ScreenPixels.h"
 #include "ZipArchive.h"
 
 #include <objidl.h>
@@ -48,29 +49,12 @@ bool OnScreen(const RECT& area)
 // The screen's pixels inside `area`, which must lie on the screen.
 Picture Capture(const RECT& area)
 {
+    const PixelCapture shot = CaptureScreen(area);
     Picture picture;
-    picture.width = area.right - area.left;
-    picture.height = area.bottom - area.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = picture.width;
-    info.bmiHeader.biHeight = -picture.height; // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, picture.width, picture.height, screen, area.left, area.top, SRCCOPY);
-    GdiFlush();
-    const auto* bgrx = static_cast<const std::uint8_t*>(bits);
-    for (int i = 0; i < picture.width * picture.height; ++i)
-        picture.pixels.push_back({bgrx[4 * i + 2], bgrx[4 * i + 1], bgrx[4 * i], 255});
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    picture.width = shot.width;
+    picture.height = shot.height;
+    for (std::uint32_t pixel : shot.pixels)
+        picture.pixels.push_back({RedOf(pixel), GreenOf(pixel), BlueOf(pixel), 255});
     return picture;
 }
 

@@ -3,6 +3,7 @@
 // display (skin/tools/screenshots.sh); each window is shown, painted, copied from the screen and
 // saved as a PNG named after it in the folder given on the command line.
 
+#include "ScreenPixels.h"
 #include "UiProbe.h"
 #include "CAboutWnd.h"
 #include "CBaseWnd.h"
@@ -37,22 +38,15 @@ const CLSID kPngEncoder = {
 void Capture(const RECT& area, const std::wstring& name)
 {
     PumpUntil([] { return false; }, 300); // painting settles
-    const int width = area.right - area.left, height = area.bottom - area.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-    SelectObject(memory, previous);
+    PixelCapture shot = CaptureScreen(area);
     bool saved = false;
-    {
-        Gdiplus::Bitmap picture(bitmap, nullptr);
+    if (!shot.Empty()) {
+        // 0x00RRGGBB words are the 32-bit RGB layout GDI+ reads.
+        Gdiplus::Bitmap picture(shot.width, shot.height, shot.width * 4, PixelFormat32bppRGB,
+                                reinterpret_cast<BYTE*>(shot.pixels.data()));
         const std::wstring path = g_folder + L"\\" + name + L".png";
         saved = picture.Save(path.c_str(), &kPngEncoder, nullptr) == Gdiplus::Ok;
     }
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
     std::printf("%s %ls\n", saved ? "saved" : "FAILED", name.c_str());
     g_failures += saved ? 0 : 1;
 }

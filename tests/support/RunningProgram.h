@@ -4,9 +4,10 @@
 // its end. The owner ends the program if it still runs when the owner goes away, so that a
 // failing test never leaves it behind.
 
+#include "Waiting.h"
+
 #include <windows.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,6 @@ std::vector<HWND> ProcessWindows(DWORD processId, const wchar_t* className,
                                  bool visibleOnly = true);
 // The first visible one, waiting up to `timeoutMs`; null when none appears.
 HWND WaitForProcessWindow(DWORD processId, const wchar_t* className, DWORD timeoutMs = 30000);
-
-// Polls `condition` every `stepMs` while dispatching this thread's messages (a COM apartment
-// must keep answering); true as soon as it holds, false after `timeoutMs`.
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs, DWORD stepMs = 50);
 
 std::wstring WindowTitle(HWND window);
 

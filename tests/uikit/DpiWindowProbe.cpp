@@ -7,10 +7,12 @@
 //   clicked N                   1 when a click at the button's scaled centre reached it
 //   ink T B                     rows of the label's drawn text (client pixels)
 
+#include "ScreenPixels.h"
 #include "UIlib.h"
 #include "UiProbe.h"
 #include "WindowDriver.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -41,21 +43,19 @@ class ProbeWindow : public WindowImplBase {
 // The first and last rows of the client area's rectangle `area` that hold dark pixels.
 bool InkRows(HWND window, const RECT& area, int& top, int& bottom)
 {
-    HDC dc = GetDC(window);
+    const PixelCapture client = CaptureClientArea(window);
     top = -1;
     bottom = -1;
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x) {
-            const COLORREF c = GetPixel(dc, x, y);
-            if (c != CLR_INVALID && GetRValue(c) < 128 && GetGValue(c) < 128 &&
-                GetBValue(c) < 128) {
+    for (int y = std::max(0L, area.top); y < std::min<long>(client.height, area.bottom); ++y)
+        for (int x = std::max(0L, area.left); x < std::min<long>(client.width, area.right); ++x) {
+            const std::uint32_t c = client.At(x, y);
+            if (RedOf(c) < 128 && GreenOf(c) < 128 && BlueOf(c) < 128) {
                 if (top < 0)
                     top = y;
                 bottom = y;
                 break;
             }
         }
-    ReleaseDC(window, dc);
     return top >= 0;
 }
 

@@ -2,6 +2,7 @@
 #include "ZipFixture.h"
 
 #include "Files.h"
+#include "ScreenPixels.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -157,11 +158,8 @@ TEST(DisplayScale, PicturesComeFromTheArtNearestTheWindowScale)
         PumpPending();
         auto pixelAt = [&](const wchar_t* name, int layoutX, int layoutY) {
             const RECT pos = window.Find<CControlUI>(name)->GetPos();
-            HDC dc = GetDC(hwnd);
-            const COLORREF colour = GetPixel(dc, manager.Scale().ToDevice(pos.left + layoutX),
-                                             manager.Scale().ToDevice(pos.top + layoutY));
-            ReleaseDC(hwnd, dc);
-            return colour;
+            return CaptureClientArea(hwnd).ColorRefAt(manager.Scale().ToDevice(pos.left + layoutX),
+                                                      manager.Scale().ToDevice(pos.top + layoutY));
         };
         EXPECT_EQ(c.whole, pixelAt(L"pic", 5, 10));
         EXPECT_EQ(c.right, pixelAt(L"half", 20, 10));
@@ -174,48 +172,6 @@ TEST(DisplayScale, PicturesComeFromTheArtNearestTheWindowScale)
 }
 
 namespace {
-
-// The window's client pixels as the screen shows them, read in one copy.
-class ClientPixels {
-  public:
-    explicit ClientPixels(HWND hwnd)
-    {
-        RECT client;
-        GetClientRect(hwnd, &client);
-        m_width = client.right;
-        m_height = client.bottom;
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = m_width;
-        info.bmiHeader.biHeight = -m_height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        HDC windowDc = GetDC(hwnd);
-        HDC memory = CreateCompatibleDC(windowDc);
-        void* bits = nullptr;
-        HBITMAP bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ previous = SelectObject(memory, bitmap);
-        BitBlt(memory, 0, 0, m_width, m_height, windowDc, 0, 0, SRCCOPY);
-        GdiFlush();
-        const auto* words = static_cast<const std::uint32_t*>(bits);
-        m_pixels.assign(words, words + static_cast<std::size_t>(m_width) * m_height);
-        SelectObject(memory, previous);
-        DeleteObject(bitmap);
-        DeleteDC(memory);
-        ReleaseDC(hwnd, windowDc);
-    }
-    int Height() const { return m_height; }
-    COLORREF At(int x, int y) const
-    {
-        const std::uint32_t v = m_pixels[static_cast<std::size_t>(y) * m_width + x];
-        return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-    }
-
-  private:
-    int m_width = 0, m_height = 0;
-    std::vector<std::uint32_t> m_pixels;
-};
 
 bool Near(COLORREF a, COLORREF b, int tolerance)
 {
@@ -259,27 +215,28 @@ TEST(DisplayScale, EveryRowOfATallWindowIsPaintedInItsPlace)
         const int redX = scale.ToDevice(50), blueX = scale.ToDevice(150),
                   plainX = scale.ToDevice(500);
         {
-            const ClientPixels pixels(hwnd);
-            ASSERT_EQ(scale.ToDevice(420), pixels.Height());
+            const PixelCapture pixels = CaptureClientArea(hwnd);
+            ASSERT_EQ(scale.ToDevice(420), pixels.height);
             int wrong = 0;
-            for (int y = 0; y < pixels.Height(); ++y) {
-                wrong += pixels.At(redX, y) != red;
-                wrong += !Near(pixels.At(blueX, y), blended, 3);
-                wrong += pixels.At(plainX, y) != base;
+            for (int y = 0; y < pixels.height; ++y) {
+                wrong += pixels.ColorRefAt(redX, y) != red;
+                wrong += !Near(pixels.ColorRefAt(blueX, y), blended, 3);
+                wrong += pixels.ColorRefAt(plainX, y) != base;
             }
-            EXPECT_EQ(0, wrong) << "first row: " << std::hex << pixels.At(redX, 0) << " "
-                                << pixels.At(blueX, 0) << " " << pixels.At(plainX, 0);
+            EXPECT_EQ(0, wrong) << "first row: " << std::hex << pixels.ColorRefAt(redX, 0) << " "
+                                << pixels.ColorRefAt(blueX, 0) << " "
+                                << pixels.ColorRefAt(plainX, 0);
         }
 
         // Only the lower part changes: the update starts below the window's top.
         window.Find<CControlUI>(L"lower")->SetBkColor(0xFF00A000);
         UpdateWindow(hwnd);
         PumpPending();
-        const ClientPixels pixels(hwnd);
+        const PixelCapture pixels = CaptureClientArea(hwnd);
         const int split = scale.ToDevice(130);
         int wrong = 0;
-        for (int y = 0; y < pixels.Height(); ++y)
-            wrong += pixels.At(redX, y) != (y < split ? red : green);
+        for (int y = 0; y < pixels.height; ++y)
+            wrong += pixels.ColorRefAt(redX, y) != (y < split ? red : green);
         EXPECT_EQ(0, wrong);
         DestroyWindow(hwnd);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The game as the companion finds and starts it, for end-to-end tests: folders holding the game
+// The game as the companion finds and starts it, for tests: folders holding the game
 // double "Gw2.exe", which runs until the test ends it (its registration: GameRegistration.h).
 
 #include "GameRegistration.h"

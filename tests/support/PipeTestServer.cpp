@@ -1,4 +1,4 @@
-#include "PipeTestSupport.h"
+#include "PipeTestServer.h"
 
 #include "PipeWire.h"
 
@@ -9,22 +9,10 @@ std::wstring UniquePipeName()
            std::to_wstring(counter++);
 }
 
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
-{
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    for (;;) {
-        if (condition())
-            return true;
-        if (GetTickCount64() >= deadline)
-            return false;
-        Sleep(10);
-    }
-}
-
 bool PipeListening(const std::wstring& pipeName, DWORD timeoutMs)
 {
     const std::wstring fullName = pipewire::FullPipeName(pipeName);
-    return WaitUntil([&] { return WaitNamedPipeW(fullName.c_str(), 1) != FALSE; }, timeoutMs);
+    return WaitUntil([&] { return WaitNamedPipeW(fullName.c_str(), 1) != FALSE; }, timeoutMs, 10);
 }
 
 ServerWithClock::ServerWithClock(const std::wstring& name)

@@ -305,7 +305,9 @@ std::vector<std::string> CompanionTest::WaitForUsageReports(size_t count, DWORD 
 
 std::vector<std::wstring> CompanionTest::UpdaterStarts() const
 {
-    const std::wstring text = FromUtf8(ReadFileBytes(install / L"updater-started.txt"));
+    const std::string bytes = ReadFileBytes(install / L"updater-started.txt");
+    const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()),
+                            bytes.size() / sizeof(wchar_t));
     std::vector<std::wstring> lines;
     size_t at = 0;
     for (size_t end; (end = text.find(L"\r\n", at)) != std::wstring::npos; at = end + 2)

@@ -1,19 +1,18 @@
 #pragma once
 
+// The server side of the named-pipe channel for tests, and finding a name for it.
+
 #include "IPCToolClassNamePipe.h"
+#include "Waiting.h"
 
 #include <windows.h>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <string>
 
 // A pipe name no other test program uses at the same time.
 std::wstring UniquePipeName();
-
-// Polls `condition` every 10 ms for at most `timeoutMs`; true once it holds.
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 5000);
 
 // True once the server named `pipeName` has an instance waiting for a client.
 bool PipeListening(const std::wstring& pipeName, DWORD timeoutMs = 5000);

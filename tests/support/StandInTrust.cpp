@@ -8,9 +8,9 @@ std::wstring TestAuthorityFile()
     return FromUnixPath(ORVANE_DEVSERVER_TLS_DIR "/ca.pem");
 }
 
-bool WriteBundleWithoutTestAuthority(const std::wstring& path)
+bool CopyBundleWithoutTestAuthority(const std::wstring& path)
 {
-    std::string bundle = ReadFileBytes(TestProgramFolder() + L"\\ca-bundle.crt");
+    const std::string bundle = ReadFileBytes(TestProgramFolder() + L"\\ca-bundle.crt");
     const std::string authority = ReadFileBytes(TestAuthorityFile());
     const std::string begin = "-----BEGIN CERTIFICATE-----";
     const std::string end = "-----END CERTIFICATE-----";
@@ -19,7 +19,5 @@ bool WriteBundleWithoutTestAuthority(const std::wstring& path)
     if (bundle.empty() || first == std::string::npos || last == std::string::npos)
         return false;
     const std::string block = authority.substr(first, last + end.size() - first);
-    for (std::size_t at; (at = bundle.find(block)) != std::string::npos;)
-        bundle.erase(at, block.size());
-    return WriteFileBytes(path, bundle);
+    return bundle.find(block) == std::string::npos && WriteFileBytes(path, bundle);
 }
