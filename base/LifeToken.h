@@ -3,7 +3,8 @@
 // "Is that object still there?" for code that runs after a nested message loop (a message box, a
 // modal window, a chooser) or from a callback, in which the player may have closed the window and
 // deleted its object. The object keeps a Lifetime member; the code that must not touch it once it
-// is gone keeps a LifeToken taken before, and asks it afterwards. Both live on the object's thread.
+// is gone keeps a LifeToken taken before, and asks it afterwards. Tokens are taken and asked on the
+// object's thread; one may be carried through a worker in between (a result posted back).
 
 #include <memory>
 

@@ -1,5 +1,7 @@
 #include "SignatureCheck.h"
 
+#include "TextLines.h"
+
 #include <sodium.h>
 
 bool DecodeBase64(const std::string& text, std::string& out)
@@ -77,21 +79,15 @@ bool VerifyReleaseFile(const std::string& kind, const std::string& channel,
 
 std::string ReleaseVersionText(const std::string& versionFileBytes)
 {
-    std::string version;
-    size_t start = 0;
-    while (start < versionFileBytes.size()) {
-        size_t end = versionFileBytes.find('\n', start);
-        if (end == std::string::npos)
-            end = versionFileBytes.size();
-        size_t first = start;
-        size_t last = end;
-        while (first < last && IsWhiteSpace(versionFileBytes[first]))
-            ++first;
-        while (last > first && IsWhiteSpace(versionFileBytes[last - 1]))
-            --last;
-        if (first < last)
-            version = versionFileBytes.substr(first, last - first);
-        start = end + 1;
+    const std::vector<std::string_view> lines = TextLines(versionFileBytes);
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        std::string_view version = *line;
+        while (!version.empty() && IsWhiteSpace(version.front()))
+            version.remove_prefix(1);
+        while (!version.empty() && IsWhiteSpace(version.back()))
+            version.remove_suffix(1);
+        if (!version.empty())
+            return std::string(version);
     }
-    return version;
+    return {};
 }

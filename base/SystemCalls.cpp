@@ -2,7 +2,7 @@
 
 namespace {
 
-// Both modules are loaded in every process of ours, so no load is needed and none is held.
+// These modules are loaded in every process, so no load is needed and none is held.
 template <typename Function> void Find(Function& function, const wchar_t* module, const char* name)
 {
     if (HMODULE loaded = GetModuleHandleW(module))
@@ -16,6 +16,7 @@ SystemCalls LookUp()
     Find(calls.getDpiForWindow, L"user32.dll", "GetDpiForWindow");
     Find(calls.setProcessDpiAwarenessContext, L"user32.dll", "SetProcessDpiAwarenessContext");
     Find(calls.setThreadDescription, L"kernel32.dll", "SetThreadDescription");
+    Find(calls.wineGetVersion, L"ntdll.dll", "wine_get_version");
     return calls;
 }
 

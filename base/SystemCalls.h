@@ -13,7 +13,15 @@ struct SystemCalls {
     BOOL(WINAPI* setProcessDpiAwarenessContext)(HANDLE) = nullptr;
     // kernel32, Windows 10 1607 on.
     HRESULT(WINAPI* setThreadDescription)(HANDLE, PCWSTR) = nullptr;
+    // ntdll, only under Wine: its version text.
+    const char*(CDECL* wineGetVersion)() = nullptr;
 };
 
 // Safe from any thread.
 const SystemCalls& theSystemCalls();
+
+// Whether the process runs under Wine rather than Windows.
+inline bool RunningUnderWine()
+{
+    return theSystemCalls().wineGetVersion != nullptr;
+}

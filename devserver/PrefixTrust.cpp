@@ -7,6 +7,7 @@
 //
 // On Windows the same call would trust the authority machine-wide, so it refuses to run there.
 #include "Handles.h"
+#include "SystemCalls.h"
 #include "WholeFile.h"
 
 #include <windows.h>
@@ -34,12 +35,6 @@ struct CertContextTraits {
 };
 using CertContext = UniqueResource<CertContextTraits>;
 
-bool UnderWine()
-{
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
 // The DER bytes of the first certificate of a PEM file; empty when there is none.
 std::vector<BYTE> FirstCertificate(const std::string& pem)
 {
@@ -63,7 +58,7 @@ int wmain(int argc, wchar_t** argv)
         std::fprintf(stderr, "usage: prefix_trust CA.pem\n");
         return 2;
     }
-    if (!UnderWine()) {
+    if (!RunningUnderWine()) {
         std::fprintf(stderr, "prefix_trust: not under Wine; refusing to trust a test authority in "
                              "this machine's own root store\n");
         return 1;

@@ -1,21 +1,14 @@
 #include "VersionText.h"
 
+#include "TextLines.h"
+
 std::string LastNonEmptyLine(const std::string& content)
 {
-    std::string last;
-    size_t start = 0;
-    while (start < content.size()) {
-        size_t end = content.find('\n', start);
-        if (end == std::string::npos)
-            end = content.size();
-        size_t length = end - start;
-        if (length > 0 && content[start + length - 1] == '\r')
-            --length;
-        if (length > 0)
-            last = content.substr(start, length);
-        start = end + 1;
-    }
-    return last;
+    const std::vector<std::string_view> lines = TextLines(content);
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        if (!line->empty())
+            return std::string(*line);
+    return {};
 }
 
 std::wstring CutAtLastDot(const std::wstring& version)

@@ -21,12 +21,11 @@ void UiThumbnailDecoder::Request(const std::wstring& path, int width, int height
     }
     m_wake.notify_one();
     if (!m_worker.Running())
-        m_worker.Start("thumbnails", [this, life = std::weak_ptr<char>(m_life)](StopSignal& stop) {
-            Work(stop, life);
-        });
+        m_worker.Start("thumbnails",
+                       [this, life = m_life.Token()](StopSignal& stop) { Work(stop, life); });
 }
 
-void UiThumbnailDecoder::Work(StopSignal& stop, const std::weak_ptr<char>& life)
+void UiThumbnailDecoder::Work(StopSignal& stop, const LifeToken& life)
 {
     for (;;) {
         Job job;
@@ -46,7 +45,7 @@ void UiThumbnailDecoder::Work(StopSignal& stop, const std::weak_ptr<char>& life)
         // runs on the window's thread, where this object is destroyed, and only while it lives.
         m_window->Post(
             [this, life, path = std::move(job.path), image = std::move(image)]() mutable {
-                if (!life.expired())
+                if (life.Alive())
                     m_deliver(path, std::move(image));
             });
     }

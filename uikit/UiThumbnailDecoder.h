@@ -3,6 +3,7 @@
 // Decodes pictures from disk to a given size on a worker of its own, oldest request first, and
 // hands each result to its window's thread through the window's queue.
 
+#include "LifeToken.h"
 #include "WindowQueue.h"
 #include "WorkerThread.h"
 
@@ -36,12 +37,12 @@ class UiThumbnailDecoder {
         int width;
         int height;
     };
-    void Work(StopSignal& stop, const std::weak_ptr<char>& life);
+    void Work(StopSignal& stop, const LifeToken& life);
 
     Deliver m_deliver;
     std::shared_ptr<WindowQueue> m_window;
-    // Expires with this object; queued results check it, on the window's thread.
-    std::shared_ptr<char> m_life = std::make_shared<char>();
+    // Ends with this object; queued results ask it, on the window's thread.
+    Lifetime m_life;
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::deque<Job> m_jobs;

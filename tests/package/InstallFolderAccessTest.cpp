@@ -7,6 +7,7 @@
 // installer. A machine with an installation of its own is left alone (skipped too).
 #include "Files.h"
 #include "Handles.h"
+#include "SystemCalls.h"
 
 #include <windows.h>
 #include <sddl.h>
@@ -19,12 +20,6 @@
 namespace {
 
 const wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvane";
-
-bool UnderWine()
-{
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
 
 bool Elevated()
 {
@@ -144,7 +139,7 @@ class ChosenFolder {
 
 TEST(InstallFolderAccess, AStandardUserCannotCreateOrChangeAFileInAFolderChosenAtInstall)
 {
-    if (UnderWine())
+    if (RunningUnderWine())
         GTEST_SKIP()
             << "Wine does not enforce access lists on files; run this test on Windows, elevated, "
                "with ORVANE_PACKAGE_OUT naming the folder of the 64-bit installer";
