@@ -595,6 +595,8 @@ TEST_F(CompanionOverlayTest, AStallingContentServerHoldsNothingUpAndQuittingClos
 
     ASSERT_TRUE(Click(L"UIDPS"));
     const auto clicked = std::chrono::steady_clock::now();
+    // The overlay's switch shows checked once its click is being handled.
+    EXPECT_TRUE(WaitForChecked(L"UIDPS", true, 2000));
     ASSERT_TRUE(Click(L"UICheckGuoti"));
     EXPECT_TRUE(WaitForChecked(L"UICheckGuoti", true, 2000));
     EXPECT_LT(std::chrono::steady_clock::now() - clicked, std::chrono::seconds(2));
