@@ -608,6 +608,28 @@ TEST_F(CompanionOverlayTest, AStallingContentServerHoldsNothingUpAndQuittingClos
     EXPECT_EQ(OverlayControl(L"loading").text, L"正在加载…");
     EXPECT_FALSE(HasControl(L"eventName1"));
 
+    // Closed while it waits, it goes at once, its download left to end alone.
+    ASSERT_TRUE(Click(L"UIDPS"));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(overlay); }, 3000));
+    EXPECT_TRUE(WaitForChecked(L"UIDPS", false, 2000));
+
+    // A server that answers late: the rows follow the loading line.
+    ASSERT_TRUE(server.SetFault("/tools/gwxml2.xml", R"("stall": 3)"));
+    ASSERT_TRUE(Click(L"UIDPS"));
+    overlay = WaitForWindowWith(L"waiKuang", 5000);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(OverlayControl(L"loading").text, L"正在加载…");
+    EXPECT_TRUE(WaitForRowText(L"eventName", 1, kDragon, 30000));
+    EXPECT_FALSE(HasControl(L"loading"));
+    ASSERT_TRUE(Click(L"UIDPS"));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(overlay); }, 5000));
+
+    // One that never answers in time.
+    ASSERT_TRUE(server.SetFault("/tools/gwxml2.xml", R"("stall": 40)"));
+    ASSERT_TRUE(Click(L"UIDPS"));
+    overlay = WaitForWindowWith(L"waiKuang", 5000);
+    ASSERT_NE(overlay, nullptr);
+
     // The download gives up on the server: the error box, and the loading line goes.
     const SeenBox box = WaitForBoxOf(orvane.Id(), 60000);
     ASSERT_NE(box.window, nullptr);

@@ -122,11 +122,18 @@ TEST(GuideLink, OnlyWebAddressesAreOpened)
         EXPECT_EQ(IsWebLink(c.url), c.opened) << testing::PrintToString(c.url);
 }
 
+// The detail window's size and its gap to the overlay at a display scale.
+struct DetailSize {
+    int width, height, gap;
+};
+constexpr DetailSize kAt100{320, 470, 5};
+constexpr DetailSize kAt200{640, 940, 10};
+
 struct PlacementCase {
     const char* what;
     ScreenRect workArea;
     ScreenRect overlay;
-    int width, height, gap;
+    DetailSize detail;
     ScreenPoint at;
 };
 
@@ -135,7 +142,8 @@ class DetailPlacement : public ::testing::TestWithParam<PlacementCase> {};
 TEST_P(DetailPlacement, BesideTheOverlayInsideTheWorkArea)
 {
     const PlacementCase& c = GetParam();
-    const ScreenPoint at = DetailWindowPosition(c.workArea, c.overlay, c.width, c.height, c.gap);
+    const ScreenPoint at =
+        DetailWindowPosition(c.workArea, c.overlay, c.detail.width, c.detail.height, c.detail.gap);
     EXPECT_EQ(at.x, c.at.x);
     EXPECT_EQ(at.y, c.at.y);
 }
@@ -143,79 +151,57 @@ TEST_P(DetailPlacement, BesideTheOverlayInsideTheWorkArea)
 INSTANTIATE_TEST_SUITE_P(
     Table, DetailPlacement,
     ::testing::Values(
-        // At 100 %: a 320 by 470 window, 5 pixels apart.
         PlacementCase{"near the right edge to the left",
                       {0, 0, 1920, 1040},
                       {1450, 100, 1700, 530},
-                      320,
-                      470,
-                      5,
+                      kAt100,
                       {1125, 105}},
         PlacementCase{"mid screen to the right",
                       {0, 0, 1600, 1000},
                       {675, 285, 925, 715},
-                      320,
-                      470,
-                      5,
+                      kAt100,
                       {930, 290}},
         PlacementCase{"exactly fits on the right",
                       {0, 0, 1920, 1040},
                       {1345, 40, 1595, 470},
-                      320,
-                      470,
-                      5,
+                      kAt100,
                       {1600, 45}},
         PlacementCase{"one pixel short on the right",
                       {0, 0, 1920, 1040},
                       {1346, 40, 1596, 470},
-                      320,
-                      470,
-                      5,
+                      kAt100,
                       {1021, 45}},
-        // At 200 %: 640 by 940, 10 apart.
         PlacementCase{"200 % near the right edge",
                       {0, 0, 1600, 1000},
                       {1090, 30, 1590, 890},
-                      640,
-                      940,
-                      10,
+                      kAt200,
                       {440, 40}},
         PlacementCase{
-            "200 % mid screen", {0, 0, 1600, 1000}, {200, 30, 700, 890}, 640, 940, 10, {710, 40}},
+            "200 % mid screen", {0, 0, 1600, 1000}, {200, 30, 700, 890}, kAt200, {710, 40}},
         PlacementCase{"room on neither side: the larger, kept on the screen",
                       {0, 0, 1600, 1000},
                       {550, 70, 1050, 930},
-                      640,
-                      940,
-                      10,
+                      kAt200,
                       {960, 60}},
         PlacementCase{"below the work area's bottom: moved up",
                       {0, 0, 1600, 900},
                       {100, 600, 350, 1030},
-                      320,
-                      470,
-                      5,
+                      kAt100,
                       {355, 430}},
         PlacementCase{"overlay partly off the left edge",
                       {0, 0, 1600, 1000},
                       {-200, -50, 50, 380},
-                      320,
-                      470,
-                      5,
+                      kAt100,
                       {55, 0}},
         PlacementCase{"work area beside a task bar on the left",
                       {60, 0, 1600, 1000},
                       {100, 100, 350, 530},
-                      320,
-                      470,
-                      5,
+                      kAt100,
                       {355, 105}},
         PlacementCase{"larger than the work area: top left kept",
                       {0, 0, 600, 400},
                       {100, 100, 350, 530},
-                      640,
-                      940,
-                      10,
+                      kAt200,
                       {0, 0}}),
     [](const ::testing::TestParamInfo<PlacementCase>& info) {
         std::string name = info.param.what;
