@@ -78,7 +78,8 @@ void CGwChildWnd::Fill()
         if (CControlUI* control = m_PaintManager.FindControl(name))
             control->SetText(text->c_str());
 
-    // The gap scales with the window; both stay on the primary screen, as the overlay opens there.
+    // The gap scales with the window, which stays inside the work area of the primary screen,
+    // where the overlay opens.
     RECT workArea = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
     RECT window = {};
