@@ -7,6 +7,18 @@
 
 #include <shellapi.h>
 
+namespace {
+
+// Layout units between the overlay and this window.
+constexpr int kOverlayGap = 5;
+
+ScreenRect ScreenRectOf(const RECT& rect)
+{
+    return {rect.left, rect.top, rect.right, rect.bottom};
+}
+
+} // namespace
+
 void CGwChildWnd::Prepare(const std::wstring& hovered, const RECT& overlay,
                           EventTimetable& timetable)
 {
@@ -66,8 +78,15 @@ void CGwChildWnd::Fill()
         if (CControlUI* control = m_PaintManager.FindControl(name))
             control->SetText(text->c_str());
 
-    const ScreenPoint at = DetailWindowPosition(GetSystemMetrics(SM_CXSCREEN), m_overlay.left,
-                                                m_overlay.top, m_overlay.right);
+    // The gap scales with the window, which stays inside the work area of the primary screen,
+    // where the overlay opens.
+    RECT workArea = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
+    RECT window = {};
+    GetWindowRect(m_hWnd, &window);
+    const ScreenPoint at = DetailWindowPosition(
+        ScreenRectOf(workArea), ScreenRectOf(m_overlay), window.right - window.left,
+        window.bottom - window.top, m_PaintManager.Scale().ToDevice(kOverlayGap));
     SetWindowPos(m_hWnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -75,7 +94,7 @@ void CGwChildWnd::Notify(TNotifyUI& msg)
 {
     if (msg.sType != DUI_MSGTYPE_CLICK || !msg.pSender || msg.pSender->GetName() != L"AttackUrl")
         return;
-    if (m_event.attackUrl == L"null")
+    if (!IsWebLink(m_event.attackUrl))
         return;
     ShellExecuteW(nullptr, L"open", m_event.attackUrl.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }

@@ -5,20 +5,20 @@
 #include "CContainerUI.h"
 #include "CGwChildWnd.h"
 #include "CLabelUI.h"
+#include "CMessageNoCnlBoxWndNormal.h"
 #include "CScrollBarUI.h"
 #include "ClockOffset.h"
 #include "ClockSync.h"
 #include "DeploySettings.h"
 #include "Log.h"
-#include "ShowMessageBox.h"
 #include "SystemClock.h"
 #include "TextUtil.h"
-#include "TimetableFetch.h"
 
 #include <mmsystem.h>
 #include <windowsx.h>
 
 #include <cwchar>
+#include <filesystem>
 
 namespace {
 
@@ -95,6 +95,15 @@ CGwXuanfuWnd::CGwXuanfuWnd(HWND* mainWindowSlot, LifeToken mainWindowLife,
 
 CGwXuanfuWnd::~CGwXuanfuWnd()
 {
+    // A download still waiting for the content server is not waited for: the player closed the
+    // overlay, and the worker owns copies of all it uses. Its outcome goes to a queue that drops
+    // it once the window is gone.
+    if (m_fetch.Finished()) {
+        m_fetch.Join();
+    } else {
+        m_fetch.RequestStop();
+        m_fetch.Abandon();
+    }
     CloseDetailWindow();
     if (m_mainWindowSlot && m_mainWindowLife.Alive())
         *m_mainWindowSlot = nullptr;
@@ -124,22 +133,70 @@ void CGwXuanfuWnd::InitWindow()
     }
     theLog->Write(LogInter, L"pingset start\n", true);
     StyleScrollBar();
+    ShowLoading();
+    StartFetch();
+}
 
-    const LifeToken life = m_life.Token();
-    const TimetableFetch fetched =
-        FetchTimetable(m_timetable, TimetableUrl(theDeploySettings().contentServer));
+void CGwXuanfuWnd::ShowLoading()
+{
+    if (!m_firstRow)
+        return;
+    m_loading = new CLabelUI();
+    m_loading->SetName(L"loading");
+    m_loading->SetText(L"正在加载…");
+    m_loading->SetTextColor(kNormalText);
+    if (!m_firstRow->Add(m_loading)) {
+        delete m_loading;
+        m_loading = nullptr;
+    }
+}
+
+void CGwXuanfuWnd::StartFetch()
+{
+    // A slow or unreachable content server must hold up neither this window nor the main one,
+    // whose loop this window's runs inside.
+    const std::shared_ptr<WindowQueue> queue = m_PaintManager.Queue();
+    const bool started = m_fetch.Start(
+        "timetable", [this, queue, url = TimetableUrl(theDeploySettings().contentServer),
+                      localCopy = m_timetable.LocalCopy().wstring()](StopSignal& stop) {
+            const bool downloaded = DownloadTimetable(url, localCopy);
+            if (!stop.Requested())
+                queue->Post([this, downloaded] { OnTimetableFetched(downloaded); });
+        });
+    if (!started)
+        OnTimetableFetched(false);
+}
+
+void CGwXuanfuWnd::OnTimetableFetched(bool downloaded)
+{
+    if (m_fetch.Running())
+        m_fetch.Join();
+    if (m_loading && m_firstRow)
+        m_firstRow->Remove(m_loading);
+    m_loading = nullptr;
+    const TimetableFetch fetched = LoadFetchedTimetable(m_timetable, downloaded);
     if (fetched != TimetableFetch::Loaded) {
-        const FetchFailureMessage message = MessageFor(fetched);
-        // The box runs its own loop; the overlay may be closed meanwhile.
-        ShowMessageBox(message.title.c_str(), message.text.c_str(), 5);
+        ShowFetchFailure(fetched);
         return;
     }
-    if (!life.Alive())
-        return;
     StartClockSync();
     BuildRows();
+    m_reloads.Reloaded(StampNow(), true);
     ::SetTimer(m_hWnd, kTickTimer, 1000, nullptr);
     ::SetTimer(m_hWnd, kDetailWatchTimer, 300, nullptr);
+}
+
+void CGwXuanfuWnd::ShowFetchFailure(TimetableFetch failure)
+{
+    const FetchFailureMessage message = MessageFor(failure);
+    // Owned by the overlay: closing the overlay (its switch, the program's end) takes the box
+    // with it, so that the main window's close never waits for a person to answer it.
+    CMessageNoCnlBoxWndNormal box;
+    if (!box.CreateWithText(m_hWnd, L"", kSkinnedDialogStyle, kOwnedDialogExStyle, 0, 0, 0, 0,
+                            nullptr, message.title.c_str(), message.text.c_str()))
+        return;
+    box.CenterWindow();
+    box.ShowModal();
 }
 
 void CGwXuanfuWnd::StyleScrollBar()
@@ -251,7 +308,7 @@ void CGwXuanfuWnd::Tick()
                 ++m_blinkCounter;
             if (!m_timetable.IsJustStarted(time)) {
                 if (row.index == 1) {
-                    ReloadRows();
+                    ReloadRowsWhenDue();
                     for (std::size_t k = 0; k < 2 && k < m_rows.size(); ++k)
                         m_rows[k].alarm->SetSelectedImage(m_rows[k].alarm->GetCheck() ? kAlarmOn
                                                                                       : kAlarmOff);
@@ -292,6 +349,33 @@ void CGwXuanfuWnd::AlarmStep(const std::wstring& firstTime)
     }
 }
 
+TimetableStamp CGwXuanfuWnd::StampNow() const
+{
+    TimetableStamp stamp;
+    std::error_code error;
+    const std::filesystem::path& copy = m_timetable.LocalCopy();
+    const auto written = std::filesystem::last_write_time(copy, error);
+    if (!error)
+        stamp.writeTime = static_cast<std::uint64_t>(written.time_since_epoch().count());
+    const std::uintmax_t size = std::filesystem::file_size(copy, error);
+    if (!error)
+        stamp.size = size;
+    const LocalTime now = OverlayClock();
+    stamp.day = now.day;
+    stamp.month = now.month;
+    return stamp;
+}
+
+void CGwXuanfuWnd::ReloadRowsWhenDue()
+{
+    const TimetableStamp stamp = StampNow();
+    if (!m_reloads.Due(stamp))
+        return;
+    ReloadRows();
+    const std::vector<EventRecord>& shown = m_timetable.ShownEvents();
+    m_reloads.Reloaded(stamp, !shown.empty() && m_timetable.IsUpcoming(shown.front().refreshTime));
+}
+
 void CGwXuanfuWnd::ReloadRows()
 {
     m_timetable.LoadTimetable();
@@ -318,6 +402,8 @@ void CGwXuanfuWnd::ReloadRows()
 
 void CGwXuanfuWnd::RefreshRowsAfterClockSet()
 {
+    // The clock moved: which occurrences lie ahead may have changed with it.
+    m_reloads = RowReloads();
     for (EventRow& row : m_rows) {
         std::wstring time = row.startTime->GetText();
         if (m_timetable.AdvanceEvent(time, row.eventName))
@@ -379,15 +465,19 @@ void CGwXuanfuWnd::CopyEventCode(const std::wstring& code)
         return;
     }
     const std::wstring text = ClipboardCut(texts.clipboard);
-    if (auto* memory = static_cast<wchar_t*>(GlobalLock(block))) {
+    auto* memory = static_cast<wchar_t*>(GlobalLock(block));
+    if (memory) {
         wmemcpy(memory, text.c_str(), text.size());
         memory[text.size()] = L'\0';
         GlobalUnlock(block);
     }
-    if (!SetClipboardData(CF_UNICODETEXT, block))
+    // The balloon says the code is on the clipboard: only when it is.
+    const bool copied = memory && SetClipboardData(CF_UNICODETEXT, block);
+    if (!copied)
         GlobalFree(block);
     CloseClipboard();
-    ShowBalloon(texts.balloon);
+    if (copied)
+        ShowBalloon(texts.balloon);
 }
 
 void CGwXuanfuWnd::ShowBalloon(const std::wstring& text)
@@ -404,12 +494,14 @@ void CGwXuanfuWnd::ShowBalloon(const std::wstring& text)
     icon.dwInfoFlags = NIIF_NONE;
     icon.uTimeout = 500;
     m_balloon.Show(icon);
+    theLog->Write(LogInter, L"xuanfu:code balloon\n", true);
 }
 
 LRESULT CGwXuanfuWnd::OnMouseMove(UINT, WPARAM, LPARAM lParam, bool& bHandled)
 {
     bHandled = false;
-    const POINT cursor = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    // The labels lie in layout units; the message gives the window's pixels.
+    const POINT cursor = m_PaintManager.LayoutPoint({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     RECT overlay;
     GetWindowRect(m_hWnd, &overlay);
     for (const EventRow& row : m_rows) {

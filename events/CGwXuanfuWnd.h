@@ -1,17 +1,20 @@
 #pragma once
 
 // The event overlay: a small, semi-transparent, always-on-top window with one row per world event
-// of the timetable (name and level, map code, next start, countdown, alarm switch). It downloads
-// the timetable when it opens, ticks the countdowns every second, flashes and sounds the alarm
-// when the first row's event starts, copies a map code with a tray balloon, and opens the detail
-// window beside itself while the mouse rests on an event name. Its creator runs it modally and
-// deletes it afterwards; closing the window does not delete the object.
+// of the timetable (name and level, map code, next start, countdown, alarm switch). It shows at
+// once with a loading line and downloads the timetable on a worker, ticks the countdowns every
+// second, flashes and sounds the alarm when the first row's event starts, copies a map code with
+// a tray balloon, and opens the detail window beside itself while the mouse rests on an event
+// name. Its creator runs it modally and deletes it afterwards; closing the window does not delete
+// the object, and a download still running then is left to end alone.
 
 #include "CBaseWnd.h"
 #include "EventTimetable.h"
 #include "Handles.h"
 #include "LifeToken.h"
 #include "OverlayRules.h"
+#include "TimetableFetch.h"
+#include "WorkerThread.h"
 
 #include <memory>
 #include <string>
@@ -58,10 +61,16 @@ class CGwXuanfuWnd : public CBaseWnd {
     };
 
     void StyleScrollBar();
+    void ShowLoading();
+    void StartFetch();
+    void OnTimetableFetched(bool downloaded);
+    void ShowFetchFailure(TimetableFetch failure);
     void BuildRows();
     void Tick();
     void AlarmStep(const std::wstring& firstTime);
+    void ReloadRowsWhenDue();
     void ReloadRows();
+    TimetableStamp StampNow() const;
     void RefreshRowsAfterClockSet();
     void SetRowColour(const EventRow& row, DWORD colour);
     void OnAlarmSwitch(CControlUI* sender, int index);
@@ -79,6 +88,7 @@ class CGwXuanfuWnd : public CBaseWnd {
     EventTimetable m_timetable;
     std::vector<EventRow> m_rows;
     MutedRows m_muted;
+    RowReloads m_reloads;
     int m_blinkCounter = 0;
     std::wstring m_hoveredText;
     CGwChildWnd* m_detail = nullptr;
@@ -86,6 +96,9 @@ class CGwXuanfuWnd : public CBaseWnd {
 
     CContainerUI* m_list = nullptr;
     CContainerUI* m_firstRow = nullptr;
+    CLabelUI* m_loading = nullptr;
     std::unique_ptr<CControlUI> m_rowTemplate;
     Lifetime m_life;
+    // Downloads the timetable; declared last, so that it ends before what it reaches.
+    WorkerThread m_fetch;
 };

@@ -1,13 +1,13 @@
 #include "OverlayRules.h"
 
 #include <algorithm>
+#include <cwctype>
 
 namespace {
 
 constexpr std::size_t kClipboardChars = 127;
 constexpr std::size_t kBalloonChars = 255;
 constexpr std::size_t kShortLine = 11;
-constexpr int kRoomOnTheRight = 299;
 
 } // namespace
 
@@ -59,14 +59,62 @@ std::array<std::string, 6> DetailTimeLines(const std::string& times)
 
 std::wstring DetailPictureName(const std::wstring& eventName)
 {
-    return eventName == L"暂无" ? L"暂无1.jpg" : eventName + L".jpg";
+    const bool leavesTheArchive = eventName.find_first_of(L"\\/:") != std::wstring::npos ||
+                                  eventName.find(L"..") != std::wstring::npos;
+    if (eventName == L"暂无" || leavesTheArchive)
+        return L"暂无1.jpg";
+    return eventName + L".jpg";
 }
 
-ScreenPoint DetailWindowPosition(int screenWidth, int overlayLeft, int overlayTop, int overlayRight)
+bool IsWebLink(const std::wstring& url)
 {
-    const int x =
-        screenWidth - overlayRight > kRoomOnTheRight ? overlayRight + 5 : overlayLeft - 325;
-    return {x, overlayTop + 5};
+    std::wstring scheme;
+    const std::size_t colon = url.find(L"://");
+    if (colon == std::wstring::npos)
+        return false;
+    for (std::size_t i = 0; i < colon; ++i)
+        scheme += static_cast<wchar_t>(std::towlower(url[i]));
+    if (scheme != L"http" && scheme != L"https")
+        return false;
+    const std::size_t host = colon + 3;
+    return host < url.size() && url[host] != L'/' && url[host] != L'\\';
+}
+
+ScreenPoint DetailWindowPosition(const ScreenRect& workArea, const ScreenRect& overlay, int width,
+                                 int height, int gap)
+{
+    const int roomRight = workArea.right - overlay.right - gap;
+    const int roomLeft = overlay.left - gap - workArea.left;
+    const int right = overlay.right + gap, left = overlay.left - gap - width;
+    int x = roomRight >= width      ? right
+            : roomLeft >= width     ? left
+            : roomRight >= roomLeft ? right
+                                    : left;
+    int y = overlay.top + gap;
+    // The left and top edges win over the right and bottom ones when the window is larger than
+    // the work area: its caption and picture stay on the screen.
+    x = std::max(workArea.left, std::min(x, workArea.right - width));
+    y = std::max(workArea.top, std::min(y, workArea.bottom - height));
+    return {x, y};
+}
+
+bool TimetableStamp::operator==(const TimetableStamp& other) const
+{
+    return writeTime == other.writeTime && size == other.size && day == other.day &&
+           month == other.month;
+}
+
+bool RowReloads::Due(const TimetableStamp& now) const
+{
+    return !m_idleSince || !(*m_idleSince == now);
+}
+
+void RowReloads::Reloaded(const TimetableStamp& stamp, bool anyUpcoming)
+{
+    if (anyUpcoming)
+        m_idleSince.reset();
+    else
+        m_idleSince = stamp;
 }
 
 void MutedRows::Unmute(const std::wstring& label)

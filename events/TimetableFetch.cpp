@@ -2,6 +2,8 @@
 
 #include "DownloadFile.h"
 
+#include <mutex>
+
 std::wstring TimetableUrl(const std::wstring& contentServer)
 {
     return contentServer + L"/tools/gwxml2.xml";
@@ -12,9 +14,16 @@ std::wstring TimetableLocalCopy(const std::wstring& programFolder)
     return programFolder + L"\\user\\gwxml2.xml";
 }
 
-TimetableFetch FetchTimetable(EventTimetable& timetable, const std::wstring& url)
+bool DownloadTimetable(const std::wstring& url, const std::wstring& localCopy)
 {
-    if (DownloadFile(url, timetable.LocalCopy().wstring(), nullptr, nullptr, false) != DOWNLOAD_OK)
+    static std::mutex oneAtATime;
+    const std::lock_guard<std::mutex> turn(oneAtATime);
+    return DownloadFile(url, localCopy, nullptr, nullptr, false) == DOWNLOAD_OK;
+}
+
+TimetableFetch LoadFetchedTimetable(EventTimetable& timetable, bool downloaded)
+{
+    if (!downloaded)
         return TimetableFetch::NetworkError;
     return timetable.LoadTimetable() ? TimetableFetch::Loaded : TimetableFetch::CopyMissing;
 }

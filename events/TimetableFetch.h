@@ -1,6 +1,7 @@
 #pragma once
 
-// The overlay's fetch of the timetable when it opens: download into the local copy, then load it.
+// The overlay's fetch of the timetable when it opens: download into the local copy on a worker,
+// then load it on the overlay's thread.
 
 #include "EventTimetable.h"
 
@@ -17,8 +18,14 @@ enum class TimetableFetch {
     CopyMissing,  // downloaded, but there is no local copy to read
 };
 
-// Downloads `url` into the timetable's local copy and loads it.
-TimetableFetch FetchTimetable(EventTimetable& timetable, const std::wstring& url);
+// Downloads `url` into `localCopy`; true when the copy now holds the complete file. Any thread.
+// Downloads into the same copy take turns: an overlay closed before its download ended leaves it
+// running, and the next overlay's must not write the same file meanwhile.
+bool DownloadTimetable(const std::wstring& url, const std::wstring& localCopy);
+
+// What the overlay goes on with once its download ended: loads the local copy after a successful
+// download.
+TimetableFetch LoadFetchedTimetable(EventTimetable& timetable, bool downloaded);
 
 // The message box the overlay shows for a failed fetch (normal box without cancel).
 struct FetchFailureMessage {

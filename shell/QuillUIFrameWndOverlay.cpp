@@ -21,16 +21,18 @@ void CMarrowUIFrameWnd::OnOverlaySwitch()
     SetOn(kOverlaySwitch, true);
     if (!m_clockSync)
         m_clockSync = std::make_unique<ClockSyncWorkers>();
-    auto overlay = std::make_unique<CGwXuanfuWnd>(&m_overlayWindow, m_life.Token(), *m_clockSync);
+    // Taken before anything that may run a message loop: the window may be closed meanwhile.
+    const LifeToken life = m_life.Token();
+    auto overlay = std::make_unique<CGwXuanfuWnd>(&m_overlayWindow, life, *m_clockSync);
     if (!overlay->Create(nullptr, L"", kSkinnedDialogStyle, WS_EX_TOPMOST | WS_EX_WINDOWEDGE, 0, 0,
-                         0, 0))
+                         0, 0) ||
+        !life.Alive())
         return;
     overlay->CenterWindow();
     m_overlayWindow = overlay->GetHWND();
     m_overlay = overlay.get();
 
     // The loop runs until the overlay closes; the rest of the program keeps working meanwhile.
-    const LifeToken life = m_life.Token();
     overlay->ShowModal();
     if (!life.Alive())
         return;

@@ -2,11 +2,14 @@
 // the files stand-in serves, the Daytime stand-in answers a time the test chooses, and since
 // Wine refuses to set the clock the overlay follows that time through the measured offset.
 #include "CompanionFixture.h"
+#include "DisplayDensity.h"
 #include "Files.h"
 #include "ScreenPixels.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -106,6 +109,31 @@ std::wstring ClipboardText()
     CloseClipboard();
     return text;
 }
+
+// A window of the test that keeps the clipboard open while it lives.
+class ClipboardHolder {
+  public:
+    ClipboardHolder()
+        : m_window(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                   nullptr)),
+          m_open(m_window && OpenClipboard(m_window))
+    {
+    }
+    ~ClipboardHolder()
+    {
+        if (m_open)
+            CloseClipboard();
+        if (m_window)
+            DestroyWindow(m_window);
+    }
+    ClipboardHolder(const ClipboardHolder&) = delete;
+    ClipboardHolder& operator=(const ClipboardHolder&) = delete;
+    bool IsOpen() const { return m_open; }
+
+  private:
+    HWND m_window;
+    bool m_open;
+};
 
 size_t CountStartingWith(const std::vector<std::string>& records, const std::string& prefix)
 {
@@ -214,7 +242,14 @@ class CompanionOverlayTest : public CompanionTest {
     {
         const RECT bounds = OverlayControl(name).bounds;
         const POINT screen = {(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2};
-        SetCursorPos(screen.x, screen.y);
+        // Wine does not move the pointer while another window holds it: until it is there.
+        WaitUntil(
+            [&] {
+                POINT at = {};
+                return SetCursorPos(screen.x, screen.y) && GetCursorPos(&at) && at.x == screen.x &&
+                       at.y == screen.y;
+            },
+            3000, 100);
         const POINT client = ClientCentre(overlay, bounds);
         PostMessageW(overlay, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
     }
@@ -463,4 +498,199 @@ TEST_F(CompanionOverlayTest, ABrokenOrMissingTimetableLeavesTheOverlayEmptyAndSh
     // Closing the main window closes the open overlay first and ends cleanly.
     EXPECT_TRUE(ClosesCleanly());
     EXPECT_FALSE(IsWindow(overlay));
+}
+
+TEST_F(CompanionOverlayTest, AtLargeDisplayScalesTheHoveredRowOpensItsDetailBesideTheOverlay)
+{
+    ReadRawPixels();
+    const int base = today.wHour >= 12 ? 3 : 15;
+    const char* const names[] = {"晶化巨龙", "烈焰萨满", "海岸守卫",
+                                 "沼泽巨兽", "暗影行者", "深海巨蛇"};
+    std::string events;
+    for (int i = 0; i < 6; ++i)
+        events += EventXml(names[i], "80", "[&amp;BNABAAA=]", TimeText(base + i, 15));
+    ASSERT_TRUE(ServeTimetable(events));
+    ASSERT_TRUE(SetNetworkTime(base, 0, 0));
+    RECT workArea = {};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0));
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+
+    for (const int dpi : {144, 192}) {
+        SCOPED_TRACE(dpi);
+        {
+            DisplayDensity density(static_cast<DWORD>(dpi));
+            ASSERT_TRUE(density.IsSet());
+            ASSERT_TRUE(Start());
+            ASSERT_NE(WaitForMainWindow(), nullptr);
+        }
+        // At 200 % the main window is larger than the test's screen: Wine takes a window that
+        // covers the screen for a full-screen one and keeps the pointer to it.
+        SetWindowPos(mainWindow, nullptr, screenWidth / 2, screenHeight / 2, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ASSERT_TRUE(Click(L"UIDPS"));
+        overlay = WaitForWindowWith(L"waiKuang");
+        ASSERT_NE(overlay, nullptr);
+        ASSERT_TRUE(WaitForRowText(L"eventName", 6, L"深海巨蛇 lv:80"));
+        const int overlayWidth = WindowRect(overlay).right - WindowRect(overlay).left;
+        EXPECT_NEAR(overlayWidth, 250 * dpi / 96, 2) << "the overlay is not drawn at this scale";
+        const int gap = static_cast<int>(std::lround(5 * dpi / 96.0));
+
+        // Left of the middle there is room on the right; at the right edge only on the left.
+        const struct {
+            const char* what;
+            int left;
+            bool toTheRight;
+        } places[] = {
+            {"left of the middle", screenWidth / 4 - overlayWidth / 2, true},
+            {"at the right edge", screenWidth - overlayWidth - 10, false},
+        };
+        for (const auto& place : places) {
+            SCOPED_TRACE(place.what);
+            SetWindowPos(overlay, nullptr, place.left, WindowRect(overlay).top, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            ASSERT_TRUE(WaitUntil([&] { return FindWindowWith(L"retime1") == nullptr; }, 5000));
+            const RECT at = WindowRect(overlay);
+            for (const int row : {1, 3, 6}) {
+                SCOPED_TRACE(row);
+                Hover(Numbered(L"eventName", row));
+                const std::wstring region = FromUtf8(names[row - 1]) + L"之地";
+                HWND detail = nullptr;
+                EXPECT_TRUE(WaitUntil(
+                    [&] {
+                        detail = FindWindowWith(L"retime1");
+                        return detail && UiProbe(detail).Text(L"Region") == region;
+                    },
+                    10000))
+                    << (detail ? testing::PrintToString(UiProbe(detail).Text(L"Region")) : "");
+
+                if (!detail)
+                    continue;
+                const RECT shown = WindowRect(detail);
+                const int width = shown.right - shown.left, height = shown.bottom - shown.top;
+                EXPECT_NEAR(width, 320 * dpi / 96, 2) << "the detail is not drawn at this scale";
+                EXPECT_EQ(shown.left, place.toTheRight ? at.right + gap : at.left - gap - width);
+                const int top = std::max<int>(
+                    workArea.top, std::min<int>(at.top + gap, workArea.bottom - height));
+                EXPECT_EQ(shown.top, top);
+                EXPECT_GE(shown.left, 0);
+                EXPECT_GE(shown.top, 0);
+                EXPECT_LE(shown.right, screenWidth);
+                EXPECT_LE(shown.bottom, screenHeight);
+            }
+        }
+        EXPECT_TRUE(ClosesCleanly());
+    }
+}
+
+// The download runs beside both windows: a content server that keeps the overlay waiting keeps
+// nothing else waiting, and quitting while its error box is open ends the program cleanly.
+TEST_F(CompanionOverlayTest, AStallingContentServerHoldsNothingUpAndQuittingClosesTheErrorBox)
+{
+    ASSERT_TRUE(ServeTimetable(EventXml("晶化巨龙", "80", "[&amp;BNABAAA=]", "12:00")));
+    ASSERT_TRUE(server.SetFault("/tools/gwxml2.xml", R"("stall": 40)"));
+    ASSERT_TRUE(Start());
+    ASSERT_NE(WaitForMainWindow(), nullptr);
+    WaitUntil([&] { return Count(LogRecords(), "uicpp:news page unavailable") == 1; }, 10000, 200);
+
+    ASSERT_TRUE(Click(L"UIDPS"));
+    const auto clicked = std::chrono::steady_clock::now();
+    // The overlay's switch shows checked once its click is being handled.
+    EXPECT_TRUE(WaitForChecked(L"UIDPS", true, 2000));
+    ASSERT_TRUE(Click(L"UICheckGuoti"));
+    EXPECT_TRUE(WaitForChecked(L"UICheckGuoti", true, 2000));
+    EXPECT_LT(std::chrono::steady_clock::now() - clicked, std::chrono::seconds(2));
+    EXPECT_EQ(Setting(L"IsCheckGuoti", L"isCheck"), L"1");
+
+    // The overlay shows at once, saying that it is loading.
+    overlay = WaitForWindowWith(L"waiKuang", 5000);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(OverlayControl(L"loading").text, L"正在加载…");
+    EXPECT_FALSE(HasControl(L"eventName1"));
+
+    // Closed while it waits, it goes at once, its download left to end alone.
+    ASSERT_TRUE(Click(L"UIDPS"));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(overlay); }, 3000));
+    EXPECT_TRUE(WaitForChecked(L"UIDPS", false, 2000));
+
+    // A server that answers late: the rows follow the loading line.
+    ASSERT_TRUE(server.SetFault("/tools/gwxml2.xml", R"("stall": 3)"));
+    ASSERT_TRUE(Click(L"UIDPS"));
+    overlay = WaitForWindowWith(L"waiKuang", 5000);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(OverlayControl(L"loading").text, L"正在加载…");
+    EXPECT_TRUE(WaitForRowText(L"eventName", 1, kDragon, 30000));
+    EXPECT_FALSE(HasControl(L"loading"));
+    ASSERT_TRUE(Click(L"UIDPS"));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(overlay); }, 5000));
+
+    // One that never answers in time.
+    ASSERT_TRUE(server.SetFault("/tools/gwxml2.xml", R"("stall": 40)"));
+    ASSERT_TRUE(Click(L"UIDPS"));
+    overlay = WaitForWindowWith(L"waiKuang", 5000);
+    ASSERT_NE(overlay, nullptr);
+
+    // The download gives up on the server: the error box, and the loading line goes.
+    const SeenBox box = WaitForBoxOf(orvane.Id(), 60000);
+    ASSERT_NE(box.window, nullptr);
+    EXPECT_EQ(box.header, L"错误");
+    EXPECT_EQ(box.message, AsShownInABox(L"\n\t网络连接错误"));
+    EXPECT_FALSE(HasControl(L"loading"));
+    EXPECT_FALSE(HasControl(L"eventName1"));
+
+    const HWND menu = OpenTrayMenu();
+    ASSERT_NE(menu, nullptr) << "no tray menu";
+    ASSERT_TRUE(UiProbe(menu).Click(L"退出"));
+    EXPECT_TRUE(EndsCleanly(30000));
+    EXPECT_FALSE(IsWindow(box.window));
+}
+
+TEST_F(CompanionOverlayTest, OnceEveryEventHasPassedTheRowsStayAndACopyNeedsTheClipboard)
+{
+    // Network time late in the evening; every occurrence lies earlier that day.
+    ASSERT_TRUE(ServeTimetable(EventXml("晶化巨龙", "80", "[&amp;BNABAAA=]", "1:00") +
+                               EventXml("烈焰萨满", "30", "[&amp;BO4CAAA=]", "5:00") +
+                               EventXml("晶化巨龙", "80", "[&amp;BNABAAA=]", "20:00")));
+    ASSERT_TRUE(SetNetworkTime(23, 30, 0));
+    ASSERT_TRUE(Start());
+    ASSERT_NE(WaitForMainWindow(), nullptr);
+    ASSERT_TRUE(Click(L"UIDPS"));
+    overlay = WaitForWindowWith(L"waiKuang");
+    ASSERT_NE(overlay, nullptr);
+
+    // Each event shows its last occurrence, in the order the names first appear.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return CountStartingWith(LogRecords(), "clock:set refused, offset ") >= 1 &&
+                   RowText(L"TimeNum", 1) == L"20:00" && RowText(L"TimeClockNum", 1) == L"已开始" &&
+                   RowText(L"TimeClockNum", 2) == L"已开始";
+        },
+        20000));
+    Sleep(2000);
+    const std::vector<std::wstring> rows = {RowText(L"eventName", 1), RowText(L"TimeNum", 1),
+                                            RowText(L"eventName", 2), RowText(L"TimeNum", 2)};
+    EXPECT_EQ(rows, (std::vector<std::wstring>{kDragon, L"20:00", kShaman, L"5:00"}));
+    const size_t reloadsBefore = Count(LogRecords(), "xuanfu:rows reloaded");
+
+    // A minute on, the copy has not been read again every second and the rows are the same.
+    Sleep(60000);
+    EXPECT_LE(Count(LogRecords(), "xuanfu:rows reloaded"), reloadsBefore + 2);
+    EXPECT_EQ(rows, (std::vector<std::wstring>{RowText(L"eventName", 1), RowText(L"TimeNum", 1),
+                                               RowText(L"eventName", 2), RowText(L"TimeNum", 2)}));
+
+    // A copy while another window holds the clipboard copies nothing and says nothing.
+    const std::wstring line = L"晶化巨龙[&BNABAAA=]刷新时间: 20:00 数据来源于30418激战2Tavrin";
+    {
+        ClipboardHolder holder;
+        ASSERT_TRUE(holder.IsOpen());
+        ASSERT_TRUE(UiProbe(overlay).Click(L"codeNum1"));
+        EXPECT_FALSE(
+            WaitUntil([&] { return Count(LogRecords(), "xuanfu:code balloon") > 0; }, 3000));
+    }
+    EXPECT_NE(ClipboardText(), line);
+    ASSERT_TRUE(UiProbe(overlay).Click(L"codeNum1"));
+    EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == line; }, 5000))
+        << testing::PrintToString(ClipboardText());
+    EXPECT_TRUE(WaitUntil([&] { return Count(LogRecords(), "xuanfu:code balloon") == 1; }, 5000));
+    EXPECT_TRUE(ClosesCleanly());
 }

@@ -80,37 +80,163 @@ TEST(DetailTimes, TheEventNameIsTheLabelBeforeItsFirstSpace)
     EXPECT_EQ(EventNameOfLabel(L"a b c"), L"a");
 }
 
-TEST(DetailPicture, IsNamedAfterTheEvent)
+TEST(DetailPicture, IsNamedAfterTheEventAndNeverLeavesTheSkinArchive)
 {
-    EXPECT_EQ(DetailPictureName(L"晶化巨龙"), L"晶化巨龙.jpg");
-    EXPECT_EQ(DetailPictureName(L"暂无"), L"暂无1.jpg");
+    const struct {
+        const wchar_t* eventName;
+        const wchar_t* picture;
+    } cases[] = {
+        {L"晶化巨龙", L"晶化巨龙.jpg"},       {L"暂无", L"暂无1.jpg"},
+        {L"C:\\Windows\\boss", L"暂无1.jpg"}, {L"\\\\host\\share\\boss", L"暂无1.jpg"},
+        {L"../../boss", L"暂无1.jpg"},        {L"..龙", L"暂无1.jpg"},
+        {L"art/boss", L"暂无1.jpg"},          {L"http:boss", L"暂无1.jpg"},
+        {L"巨龙.v2", L"巨龙.v2.jpg"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DetailPictureName(c.eventName), c.picture) << testing::PrintToString(c.eventName);
 }
 
+TEST(GuideLink, OnlyWebAddressesAreOpened)
+{
+    const struct {
+        const wchar_t* url;
+        bool opened;
+    } cases[] = {
+        {L"http://wiki.example/boss", true},
+        {L"https://wiki.example/boss?a=1", true},
+        {L"HTTPS://wiki.example", true},
+        {L"file:///C:/Windows/System32/cmd.exe", false},
+        {L"file://host/share/x.exe", false},
+        {L"\\\\host\\x", false},
+        {L"javascript:alert(1)", false},
+        {L"C:\\Windows\\System32\\cmd.exe", false},
+        {L"cmd.exe", false},
+        {L"null", false},
+        {L"", false},
+        {L"http:///etc/passwd", false},
+        {L"http:\\\\host\\x", false},
+        {L"ms-settings://x", false},
+        {L" http://wiki.example", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsWebLink(c.url), c.opened) << testing::PrintToString(c.url);
+}
+
+// The detail window's size and its gap to the overlay at a display scale.
+struct DetailSize {
+    int width, height, gap;
+};
+constexpr DetailSize kAt100{320, 470, 5};
+constexpr DetailSize kAt200{640, 940, 10};
+
 struct PlacementCase {
-    int screenWidth;
-    int left, top, right;
-    int x, y;
+    const char* what;
+    ScreenRect workArea;
+    ScreenRect overlay;
+    DetailSize detail;
+    ScreenPoint at;
 };
 
 class DetailPlacement : public ::testing::TestWithParam<PlacementCase> {};
 
-TEST_P(DetailPlacement, BesideTheOverlayWhereThereIsRoom)
+TEST_P(DetailPlacement, BesideTheOverlayInsideTheWorkArea)
 {
     const PlacementCase& c = GetParam();
-    const ScreenPoint at = DetailWindowPosition(c.screenWidth, c.left, c.top, c.right);
-    EXPECT_EQ(at.x, c.x);
-    EXPECT_EQ(at.y, c.y);
+    const ScreenPoint at =
+        DetailWindowPosition(c.workArea, c.overlay, c.detail.width, c.detail.height, c.detail.gap);
+    EXPECT_EQ(at.x, c.at.x);
+    EXPECT_EQ(at.y, c.at.y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DetailPlacement,
-                         ::testing::Values(
-                             // right edge at 1700 of a 1920-pixel screen: 220 left, to the left
-                             PlacementCase{1920, 1450, 100, 1700, 1125, 105},
-                             // 300 pixels left over: to the right
-                             PlacementCase{1920, 1370, 40, 1620, 1625, 45},
-                             // exactly 299: to the left
-                             PlacementCase{1920, 1371, 40, 1621, 1046, 45},
-                             PlacementCase{1600, 675, 285, 925, 930, 290}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, DetailPlacement,
+    ::testing::Values(
+        PlacementCase{"near the right edge to the left",
+                      {0, 0, 1920, 1040},
+                      {1450, 100, 1700, 530},
+                      kAt100,
+                      {1125, 105}},
+        PlacementCase{"mid screen to the right",
+                      {0, 0, 1600, 1000},
+                      {675, 285, 925, 715},
+                      kAt100,
+                      {930, 290}},
+        PlacementCase{"exactly fits on the right",
+                      {0, 0, 1920, 1040},
+                      {1345, 40, 1595, 470},
+                      kAt100,
+                      {1600, 45}},
+        PlacementCase{"one pixel short on the right",
+                      {0, 0, 1920, 1040},
+                      {1346, 40, 1596, 470},
+                      kAt100,
+                      {1021, 45}},
+        PlacementCase{"200 % near the right edge",
+                      {0, 0, 1600, 1000},
+                      {1090, 30, 1590, 890},
+                      kAt200,
+                      {440, 40}},
+        PlacementCase{
+            "200 % mid screen", {0, 0, 1600, 1000}, {200, 30, 700, 890}, kAt200, {710, 40}},
+        PlacementCase{"room on neither side: the larger, kept on the screen",
+                      {0, 0, 1600, 1000},
+                      {550, 70, 1050, 930},
+                      kAt200,
+                      {960, 60}},
+        PlacementCase{"below the work area's bottom: moved up",
+                      {0, 0, 1600, 900},
+                      {100, 600, 350, 1030},
+                      kAt100,
+                      {355, 430}},
+        PlacementCase{"overlay partly off the left edge",
+                      {0, 0, 1600, 1000},
+                      {-200, -50, 50, 380},
+                      kAt100,
+                      {55, 0}},
+        PlacementCase{"work area beside a task bar on the left",
+                      {60, 0, 1600, 1000},
+                      {100, 100, 350, 530},
+                      kAt100,
+                      {355, 105}},
+        PlacementCase{"larger than the work area: top left kept",
+                      {0, 0, 600, 400},
+                      {100, 100, 350, 530},
+                      kAt200,
+                      {0, 0}}),
+    [](const ::testing::TestParamInfo<PlacementCase>& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (!isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+TEST(RowReloads, AnUnchangedCopyIsNotReadAgainOnceEveryEventHasPassed)
+{
+    const TimetableStamp evening{1000, 300, 14, 6};
+    RowReloads reloads;
+    EXPECT_TRUE(reloads.Due(evening)); // never read yet
+    reloads.Reloaded(evening, true);
+    EXPECT_TRUE(reloads.Due(evening)); // the next occurrence passing moves the rows
+    reloads.Reloaded(evening, false);
+    EXPECT_FALSE(reloads.Due(evening));
+
+    const struct {
+        const char* what;
+        TimetableStamp now;
+    } changes[] = {
+        {"written again", {1001, 300, 14, 6}},
+        {"another size", {1000, 301, 14, 6}},
+        {"the next day", {1000, 300, 15, 6}},
+        {"the same day of the next month", {1000, 300, 14, 7}},
+    };
+    for (const auto& change : changes)
+        EXPECT_TRUE(reloads.Due(change.now)) << change.what;
+
+    // A reload that finds something ahead makes the next request due whatever the stamp.
+    reloads.Reloaded(changes[2].now, true);
+    EXPECT_TRUE(reloads.Due(changes[2].now));
+}
 
 TEST(MutedRows, FollowTheNameAndLevelText)
 {

@@ -18,6 +18,12 @@ const std::string kGbkTimetable =
 
 class TimetableFetchTest : public ::testing::Test {
   protected:
+    TimetableFetch Fetch()
+    {
+        return LoadFetchedTimetable(timetable, DownloadTimetable(TimetableUrl(server.Url()),
+                                                                 timetable.LocalCopy().wstring()));
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE(CreateDirectoryW((served / L"tools").c_str(), nullptr));
@@ -35,7 +41,7 @@ class TimetableFetchTest : public ::testing::Test {
 TEST_F(TimetableFetchTest, DownloadsIntoTheUserFolderAndLoadsTheCopy)
 {
     EXPECT_EQ(TimetableUrl(L"http://content.example"), L"http://content.example/tools/gwxml2.xml");
-    ASSERT_EQ(FetchTimetable(timetable, TimetableUrl(server.Url())), TimetableFetch::Loaded);
+    ASSERT_EQ(Fetch(), TimetableFetch::Loaded);
     EXPECT_EQ(ReadFileBytes(install / L"user\\gwxml2.xml"), kGbkTimetable);
     ASSERT_EQ(timetable.ShownEvents().size(), 1u);
     EXPECT_EQ(timetable.ShownEvents()[0].eventName, L"世界头目");
@@ -45,10 +51,10 @@ TEST_F(TimetableFetchTest, DownloadsIntoTheUserFolderAndLoadsTheCopy)
 
 TEST_F(TimetableFetchTest, AFailedDownloadNeitherReadsNorChangesThePreviousCopy)
 {
-    ASSERT_EQ(FetchTimetable(timetable, TimetableUrl(server.Url())), TimetableFetch::Loaded);
+    ASSERT_EQ(Fetch(), TimetableFetch::Loaded);
     ASSERT_TRUE(server.SetFault("/tools/gwxml2.xml", R"("status": 404)"));
     ASSERT_TRUE(WriteFileBytes(served / L"tools\\gwxml2.xml", "<Events/>"));
-    EXPECT_EQ(FetchTimetable(timetable, TimetableUrl(server.Url())), TimetableFetch::NetworkError);
+    EXPECT_EQ(Fetch(), TimetableFetch::NetworkError);
     EXPECT_EQ(ReadFileBytes(install / L"user\\gwxml2.xml"), kGbkTimetable);
     EXPECT_EQ(timetable.ShownEvents().size(), 1u);
 }
@@ -56,7 +62,7 @@ TEST_F(TimetableFetchTest, AFailedDownloadNeitherReadsNorChangesThePreviousCopy)
 TEST_F(TimetableFetchTest, WithoutTheUserFolderTheDownloadFails)
 {
     ASSERT_TRUE(RemoveDirectoryW((install / L"user").c_str()));
-    EXPECT_EQ(FetchTimetable(timetable, TimetableUrl(server.Url())), TimetableFetch::NetworkError);
+    EXPECT_EQ(Fetch(), TimetableFetch::NetworkError);
     EXPECT_TRUE(timetable.AllEvents().empty());
 }
 
