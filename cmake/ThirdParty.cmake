@@ -1,5 +1,5 @@
 # Third-party libraries. pugixml and minizip are compiled from Debian's unpacked sources with the
-# project's own compiler; libcurl, mbedTLS and libsodium come prebuilt from scripts/bootstrap's cache.
+# project's own compiler; libcurl, mbedTLS, libsodium and libjpeg come prebuilt from scripts/bootstrap's cache.
 
 add_library(pugixml STATIC ${ORVANE_PUGIXML_SOURCE}/src/pugixml.cpp)
 target_include_directories(pugixml SYSTEM PUBLIC ${ORVANE_PUGIXML_SOURCE}/src)
@@ -29,6 +29,17 @@ if(WIN32)
   set_target_properties(sodium PROPERTIES INTERFACE_COMPILE_DEFINITIONS SODIUM_STATIC
                                           INTERFACE_LINK_LIBRARIES advapi32)
 endif()
+
+# libjpeg (libjpeg-turbo, SIMD included) for scaled decoding of screenshots.
+if(WIN32)
+  include(${ORVANE_DEPS}/${ORVANE_TARGET}/jpeg.cmake)
+else()
+  include(${ORVANE_DEPS}/native/jpeg.cmake)
+endif()
+add_library(jpeg STATIC IMPORTED GLOBAL)
+set_target_properties(jpeg PROPERTIES
+  IMPORTED_LOCATION ${ORVANE_JPEG_PREFIX}/lib/libjpeg.a
+  INTERFACE_INCLUDE_DIRECTORIES ${ORVANE_JPEG_PREFIX}/include)
 
 if(WIN32)
   add_library(curl STATIC IMPORTED GLOBAL)
