@@ -105,6 +105,9 @@ bool DecodeScaled(Decompressor& decoder, std::string_view bytes, int width, int 
         return false;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    // Smooth chroma upsampling makes libjpeg widen the chroma's inverse DCT at reduced scales (at
+    // half scale, decoding took 1.6 times as long here); the area average blurs the difference.
+    info.do_fancy_upsampling = FALSE;
     ChooseScale(info, width, height);
     jpeg_start_decompress(&info);
     scaled.width = static_cast<int>(info.output_width);
