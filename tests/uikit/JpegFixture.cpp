@@ -1,5 +1,6 @@
 #include "JpegFixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -16,6 +17,15 @@ const char kRotatedExif[] = "Exif\0\0"
                             "\0\0\0\0";                          // no further entries
 
 } // namespace
+
+JpegPainter HalvesPainter(int width, std::vector<std::uint8_t> left,
+                          std::vector<std::uint8_t> right)
+{
+    return [=](int x, int, std::uint8_t* pixel) {
+        const std::vector<std::uint8_t>& colour = x < width / 2 ? left : right;
+        std::copy(colour.begin(), colour.end(), pixel);
+    };
+}
 
 std::string MakeJpeg(int width, int height, const JpegPainter& paint,
                      const JpegFixtureOptions& options)

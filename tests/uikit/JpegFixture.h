@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // How the picture is stored.
 enum class JpegStorage {
@@ -25,6 +26,10 @@ struct JpegFixtureOptions {
 
 // The painter writes one pixel: 3 bytes R, G, B (Colour), 1 byte (Grey) or 4 bytes C, M, Y, K.
 using JpegPainter = std::function<void(int x, int y, std::uint8_t* pixel)>;
+
+// Left half one colour, right half the other; a colour is the bytes the storage's painter writes.
+JpegPainter HalvesPainter(int width, std::vector<std::uint8_t> left,
+                          std::vector<std::uint8_t> right);
 
 std::string MakeJpeg(int width, int height, const JpegPainter& paint,
                      const JpegFixtureOptions& options = {});

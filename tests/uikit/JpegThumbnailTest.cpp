@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,17 +42,7 @@ Rgb PixelAt(const BgraPicture& picture, int x, int y)
            << " got " << actual.red << "," << actual.green << "," << actual.blue;
 }
 
-// Left half one colour, right half the other, in whatever the storage's painter takes.
-JpegPainter Halves(int width, std::basic_string<std::uint8_t> left,
-                   std::basic_string<std::uint8_t> right)
-{
-    return [=](int x, int, std::uint8_t* pixel) {
-        const auto& colour = x < width / 2 ? left : right;
-        std::copy(colour.begin(), colour.end(), pixel);
-    };
-}
-
-using Bytes = std::basic_string<std::uint8_t>;
+using Bytes = std::vector<std::uint8_t>;
 const Bytes kRgbRed{255, 0, 0};
 const Bytes kRgbBlue{0, 0, 255};
 // Adobe's programs store ink inverted: 255 is no ink.
@@ -62,7 +53,7 @@ const Bytes kPlainBlue{255, 255, 0, 0};
 
 std::string RedBlue(int width, int height, const JpegFixtureOptions& options = {})
 {
-    return MakeJpeg(width, height, Halves(width, kRgbRed, kRgbBlue), options);
+    return MakeJpeg(width, height, HalvesPainter(width, kRgbRed, kRgbBlue), options);
 }
 
 } // namespace
@@ -79,22 +70,25 @@ TEST(JpegThumbnailTest, EveryKindOfJpegComesOutAtTheAskedSizeInItsColours)
     } cases[] = {
         {"1080p screenshot, stretched into a 3:2 tile", RedBlue(1920, 1080), 210, 140, kRed, kBlue},
         {"progressive", RedBlue(640, 480, {JpegStorage::Colour, true}), 100, 75, kRed, kBlue},
-        {"grey", MakeJpeg(300, 200, Halves(300, {0}, {255}), {JpegStorage::Grey}), 30, 20, kBlack,
-         kWhite},
-        {"progressive grey", MakeJpeg(300, 200, Halves(300, {0}, {255}), {JpegStorage::Grey, true}),
-         64, 64, kBlack, kWhite},
+        {"grey", MakeJpeg(300, 200, HalvesPainter(300, {0}, {255}), {JpegStorage::Grey}), 30, 20,
+         kBlack, kWhite},
+        {"progressive grey",
+         MakeJpeg(300, 200, HalvesPainter(300, {0}, {255}), {JpegStorage::Grey, true}), 64, 64,
+         kBlack, kWhite},
         {"Adobe CMYK",
-         MakeJpeg(160, 120, Halves(160, kAdobeRed, kAdobeBlue), {JpegStorage::AdobeCmyk}), 40, 30,
-         kRed, kBlue},
+         MakeJpeg(160, 120, HalvesPainter(160, kAdobeRed, kAdobeBlue), {JpegStorage::AdobeCmyk}),
+         40, 30, kRed, kBlue},
         {"CMYK without Adobe's marker",
-         MakeJpeg(160, 120, Halves(160, kPlainRed, kPlainBlue), {JpegStorage::PlainCmyk}), 40, 30,
-         kRed, kBlue},
-        {"YCCK", MakeJpeg(160, 120, Halves(160, kAdobeRed, kAdobeBlue), {JpegStorage::AdobeYcck}),
+         MakeJpeg(160, 120, HalvesPainter(160, kPlainRed, kPlainBlue), {JpegStorage::PlainCmyk}),
+         40, 30, kRed, kBlue},
+        {"YCCK",
+         MakeJpeg(160, 120, HalvesPainter(160, kAdobeRed, kAdobeBlue), {JpegStorage::AdobeYcck}),
          40, 30, kRed, kBlue},
         // Shown as stored: turned, the halves would be top and bottom.
         {"EXIF says rotate", RedBlue(320, 160, {JpegStorage::Colour, false, true}), 64, 32, kRed,
          kBlue},
-        {"1 x 1, enlarged", MakeJpeg(1, 1, Halves(1, kRgbBlue, kRgbRed)), 210, 140, kRed, kRed},
+        {"1 x 1, enlarged", MakeJpeg(1, 1, HalvesPainter(1, kRgbBlue, kRgbRed)), 210, 140, kRed,
+         kRed},
         {"10000 x 10", RedBlue(10000, 10), 210, 140, kRed, kBlue},
         {"10000 x 10, scaled both ways", RedBlue(10000, 10), 100, 5, kRed, kBlue},
         {"taller than wide", RedBlue(40, 3000), 20, 100, kRed, kBlue},

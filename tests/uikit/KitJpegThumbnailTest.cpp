@@ -7,21 +7,16 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
-using Bytes = std::basic_string<std::uint8_t>;
-
-std::string Halves(int width, int height, Bytes left, Bytes right,
-                   const JpegFixtureOptions& options)
+std::string Halves(int width, int height, std::vector<std::uint8_t> left,
+                   std::vector<std::uint8_t> right, const JpegFixtureOptions& options)
 {
-    return MakeJpeg(
-        width, height,
-        [&](int x, int, std::uint8_t* pixel) {
-            const Bytes& colour = x < width / 2 ? left : right;
-            std::copy(colour.begin(), colour.end(), pixel);
-        },
-        options);
+    return MakeJpeg(width, height, HalvesPainter(width, std::move(left), std::move(right)),
+                    options);
 }
 
 // Within what JPEG and the 16-bit bitmap (5 bits of red and blue) lose.
