@@ -1,5 +1,5 @@
 # Third-party libraries. pugixml and minizip are compiled from Debian's unpacked sources with the
-# project's own compiler; libcurl, mbedTLS and libsodium come prebuilt from scripts/bootstrap's cache.
+# project's own compiler; libcurl, mbedTLS, libsodium and libjpeg come prebuilt from scripts/bootstrap's cache.
 
 add_library(pugixml STATIC ${ORVANE_PUGIXML_SOURCE}/src/pugixml.cpp)
 target_include_directories(pugixml SYSTEM PUBLIC ${ORVANE_PUGIXML_SOURCE}/src)
@@ -14,21 +14,30 @@ target_compile_definitions(minizip PUBLIC NOCRYPT NOUNCRYPT PRIVATE IOAPI_NO_64)
 target_compile_options(minizip PRIVATE -w)
 target_link_libraries(minizip PUBLIC ZLIB::ZLIB)
 
+# A static library scripts/bootstrap built for every target and natively: its configuration file
+# (`config`, beside deps.cmake, or in native/) sets `prefix`, which holds lib/`archive` and include/.
+function(orvane_prebuilt_library name config prefix archive)
+  if(WIN32)
+    include(${ORVANE_DEPS}/${ORVANE_TARGET}/${config})
+  else()
+    include(${ORVANE_DEPS}/native/${config})
+  endif()
+  add_library(${name} STATIC IMPORTED GLOBAL)
+  set_target_properties(${name} PROPERTIES
+    IMPORTED_LOCATION ${${prefix}}/lib/${archive}
+    INTERFACE_INCLUDE_DIRECTORIES ${${prefix}}/include)
+endfunction()
+
 # Ed25519 verification of signed releases (both targets and the native build).
-if(WIN32)
-  include(${ORVANE_DEPS}/${ORVANE_TARGET}/sodium.cmake)
-else()
-  include(${ORVANE_DEPS}/native/sodium.cmake)
-endif()
-add_library(sodium STATIC IMPORTED GLOBAL)
-set_target_properties(sodium PROPERTIES
-  IMPORTED_LOCATION ${ORVANE_SODIUM_PREFIX}/lib/libsodium.a
-  INTERFACE_INCLUDE_DIRECTORIES ${ORVANE_SODIUM_PREFIX}/include)
+orvane_prebuilt_library(sodium sodium.cmake ORVANE_SODIUM_PREFIX libsodium.a)
 if(WIN32)
   # The static library's headers must not declare its functions as imported from a DLL.
   set_target_properties(sodium PROPERTIES INTERFACE_COMPILE_DEFINITIONS SODIUM_STATIC
                                           INTERFACE_LINK_LIBRARIES advapi32)
 endif()
+
+# libjpeg (libjpeg-turbo, SIMD included) for scaled decoding of screenshots.
+orvane_prebuilt_library(jpeg jpeg.cmake ORVANE_JPEG_PREFIX libjpeg.a)
 
 if(WIN32)
   add_library(curl STATIC IMPORTED GLOBAL)

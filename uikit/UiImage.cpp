@@ -1,6 +1,7 @@
 #include "UiImage.h"
 
 #include "Handles.h"
+#include "JpegThumbnail.h"
 
 #include <shlwapi.h>
 
@@ -65,6 +66,32 @@ std::shared_ptr<UiImage> Redraw(Gdiplus::Bitmap& source, int targetWidth, int ta
     return image;
 }
 
+// A bitmap of the pixels our JPEG decoder made, in the 16-bit format of pictures without
+// transparency (GDI+ converts while copying them in).
+std::shared_ptr<UiImage> ImageFromPixels(const BgraPicture& picture)
+{
+    auto image = std::make_shared<UiImage>();
+    image->bitmap =
+        std::make_unique<Gdiplus::Bitmap>(picture.width, picture.height, PixelFormat16bppRGB565);
+    if (image->bitmap->GetLastStatus() != Gdiplus::Ok)
+        return nullptr;
+    Gdiplus::Rect whole(0, 0, picture.width, picture.height);
+    Gdiplus::BitmapData data{};
+    data.Width = static_cast<UINT>(picture.width);
+    data.Height = static_cast<UINT>(picture.height);
+    data.Stride = picture.width * 4;
+    data.PixelFormat = PixelFormat32bppRGB;
+    data.Scan0 = const_cast<std::uint8_t*>(picture.pixels.data());
+    if (image->bitmap->LockBits(&whole,
+                                Gdiplus::ImageLockModeWrite | Gdiplus::ImageLockModeUserInputBuf,
+                                PixelFormat32bppRGB, &data) != Gdiplus::Ok ||
+        image->bitmap->UnlockBits(&data) != Gdiplus::Ok)
+        return nullptr;
+    image->width = picture.width;
+    image->height = picture.height;
+    return image;
+}
+
 } // namespace
 
 std::shared_ptr<UiImage> DecodeImage(const std::string& bytes, int maxSide)
@@ -94,6 +121,14 @@ std::shared_ptr<UiImage> DecodeImageToSize(const std::string& bytes, int width, 
 {
     if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
         return nullptr;
+    if (LooksLikeJpeg(bytes)) {
+        // Screenshots: libjpeg shrinks while decoding, where GDI+ (and Wine's decoder behind it)
+        // decodes every pixel first; a 1080p picture costs milliseconds instead of tens.
+        if (!EnsureGdiplus())
+            return nullptr;
+        const std::optional<BgraPicture> picture = DecodeJpegToSize(bytes, width, height);
+        return picture ? ImageFromPixels(*picture) : nullptr;
+    }
     ComPtr<IStream> stream;
     std::unique_ptr<Gdiplus::Bitmap> source = OpenPicture(bytes, stream);
     if (!source)

@@ -32,5 +32,7 @@ bool EnsureGdiplus();
 // `maxSide` > 0 scales larger pictures down to that length of their longer side.
 std::shared_ptr<UiImage> DecodeImage(const std::string& bytes, int maxSide);
 // Decodes as DecodeImage and keeps only a copy of exactly `width` x `height` (the size the
-// picture is drawn at); null when the size is not positive.
+// picture is drawn at); null when the size is not positive. JPEG bytes go to our own decoder
+// (JpegThumbnail.h), which shrinks while decoding and takes pictures of up to kMaxJpegPixels
+// whatever their sides; a JPEG it cannot read gives null.
 std::shared_ptr<UiImage> DecodeImageToSize(const std::string& bytes, int width, int height);
