@@ -2,14 +2,12 @@
 
 #include "Log.h"
 #include "TextUtil.h"
-#include "WholeFile.h"
 
-std::vector<ServerEntry> LoadServerList(const std::wstring& path)
+std::vector<ServerEntry> ServerListOf(const FetchedFile& file)
 {
-    std::string text;
-    if (!ReadWholeFile(path, text)) {
+    if (file.result != FetchResult::Fetched || file.bytes.empty()) {
         theLog->Write(LogInter, L"op pset fail\n", true);
         return {};
     }
-    return ParseServerList(text, FileCodePageToWide);
+    return ParseServerList(file.bytes, FileCodePageToWide);
 }

@@ -1,15 +1,23 @@
 #pragma once
 
 #include "LatencyMeasurer.h"
+#include "SmallFetch.h"
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
-// Start-up's server list: fetches the published list (serverBase + "ServersIP/Ping.ini") into
-// "TV.temp" in the program folder, reads it into theServerList and deletes the file. A failed
-// fetch leaves the list empty, as a missing file does.
-void LoadServerListAtStartup(const std::wstring& programFolder, const std::wstring& serverBase);
+// Where the server list is published below the server base address.
+std::wstring ServerListAddress(const std::wstring& serverBase);
+// Far more than any list of servers; a larger file is not read.
+constexpr std::size_t kServerListLimit = 1 << 20;
+
+// Start-up's server list: the fetched list file read into theServerList. A failed fetch leaves
+// the list empty.
+void LoadServerListAtStartup(const FetchedFile& list);
+// Fetches the published list below `serverBase`, then the same.
+void LoadServerListAtStartup(const std::wstring& serverBase);
 
 // How often every server is measured again.
 constexpr std::chrono::seconds kLatencyRefreshInterval{5};

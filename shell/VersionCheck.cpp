@@ -1,11 +1,9 @@
 #include "VersionCheck.h"
 
-#include "DeploySettings.h"
-#include "DownloadFile.h"
+#include "FileSystem.h"
 #include "Log.h"
 #include "SignatureCheck.h"
 #include "TextUtil.h"
-#include "WholeFile.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -21,43 +19,61 @@ void Trace(const wchar_t* marker)
 } // namespace
 
 int CheckVersion(const std::wstring& programFolder, const std::wstring& versionFolderAddress,
-                 std::wstring& serverVersion, std::wstring& localVersion)
-{
-    const DeploySettings& settings = theDeploySettings();
-    return CheckVersion(programFolder, versionFolderAddress, serverVersion, localVersion,
-                        settings.updatePublicKey, settings.updateChannel);
-}
-
-int CheckVersion(const std::wstring& programFolder, const std::wstring& versionFolderAddress,
                  std::wstring& serverVersion, std::wstring& localVersion,
                  const std::string& publicKey, const std::string& channel)
 {
+    return CheckFetchedVersion(programFolder,
+                               FetchVersionFiles(versionFolderAddress, !publicKey.empty()),
+                               serverVersion, localVersion, publicKey, channel);
+}
+
+VersionFiles FetchVersionFiles(CHttpRequest& request, const std::wstring& versionFolderAddress,
+                               bool withSignature)
+{
+    VersionFiles files;
+    files.version =
+        FetchSmall(request, versionFolderAddress + L"server_version.ini", kVersionFileLimit);
+    // Without the version file the check ends before it would look at a signature.
+    if (withSignature && files.version.result != FetchResult::Failed)
+        files.signature =
+            FetchSmall(request, versionFolderAddress + L"server_version.ini.sig", kSignatureLimit);
+    return files;
+}
+
+VersionFiles FetchVersionFiles(const std::wstring& versionFolderAddress, bool withSignature)
+{
+    CHttpRequest request;
+    VersionFiles files = FetchVersionFiles(request, versionFolderAddress, withSignature);
+    request.Close();
+    return files;
+}
+
+int CheckFetchedVersion(const std::wstring& programFolder, const VersionFiles& files,
+                        std::wstring& serverVersion, std::wstring& localVersion,
+                        const std::string& publicKey, const std::string& channel)
+{
     serverVersion.clear();
     localVersion.clear();
+    // An empty file is no answer either, as the download of the file always counted it.
+    if (files.version.result == FetchResult::Failed ||
+        (files.version.result == FetchResult::Fetched && files.version.bytes.empty()))
+        return -1;
+    // The fetched file stays in the program folder, as players and support have always found it;
+    // nothing reads it back, so a failed write changes nothing.
     std::wstring localFile = programFolder;
     if (!localFile.empty() && localFile.back() != L'\\')
         localFile += L'\\';
-    localFile += L"server_version.ini";
-    if (DownloadFile(versionFolderAddress + L"server_version.ini", localFile, nullptr, nullptr,
-                     false) != DOWNLOAD_OK)
-        return -1;
+    FileSystem::WriteWholeFile(localFile + L"server_version.ini", files.version.bytes);
     localVersion = ReadLocalVersion();
-    // Read once: the signature is checked on these very bytes and the version taken from them.
-    // Beyond the limit the file counts as damaged.
-    std::string content;
-    const bool readable = ReadWholeFile(localFile, content, kVersionFileLimit);
+    // The signature is checked on these very bytes and the version taken from them. Beyond the
+    // limit the file counts as damaged.
+    const std::string& content = files.version.bytes;
+    const bool readable = files.version.result == FetchResult::Fetched;
     if (!publicKey.empty()) {
-        // Fetched beside the file and gone again once read: only the verdict matters.
-        const std::wstring signatureFile = localFile + L".sig";
-        const bool fetched = DownloadFile(versionFolderAddress + L"server_version.ini.sig",
-                                          signatureFile, nullptr, nullptr, false) == DOWNLOAD_OK;
-        std::string signature;
-        const bool signatureRead =
-            fetched && ReadWholeFile(signatureFile, signature, kSignatureLimit);
-        DeleteFileW(signatureFile.c_str());
-        if (!readable || !signatureRead ||
+        const bool fetched = files.signature.result != FetchResult::Failed;
+        if (!readable || files.signature.result != FetchResult::Fetched ||
             !VerifyReleaseFile(kVersionFileKind, channel, ReleaseVersionText(content), content,
-                               signature, publicKey)) {
+                               files.signature.bytes, publicKey)) {
             // Whoever forged it must not reach the updater; the program runs as it is.
             Trace(fetched ? L"version file signature invalid, no update prompt \n"
                           : L"version file signature missing, no update prompt \n");

@@ -5,25 +5,40 @@
 // leads to are shown by start-up; their texts are in VersionText.h.
 
 #include "FileVersion.h"
+#include "SmallFetch.h"
 #include "VersionText.h"
 
 #include <string>
 
-// Downloads "server_version.ini" from `versionFolderAddress` (ending in "/") into
+// Fetches "server_version.ini" from `versionFolderAddress` (ending in "/"), keeps a copy in
 // `programFolder` and compares. Returns 1 when the server's version is newer, 0 when not (equal,
 // older, or either text unusable), -1 when the file could not be downloaded. Sets both texts
 // (uncut) on 1 and 0. A file larger than kVersionFileLimit counts as unusable.
-// With the deployment's release key (UpdatePublicKey) set, a version file counts only when
-// "server_version.ini.sig" beside it signs it as the version file of the release it names, on the
-// deployment's channel (UpdateChannel); one that does not is logged and treated as no update, so
-// a forged or replayed file can never lead to the updater.
-int CheckVersion(const std::wstring& programFolder, const std::wstring& versionFolderAddress,
-                 std::wstring& serverVersion, std::wstring& localVersion);
-// The same against the release key `publicKey` (base64; empty accepts an unsigned file) and
-// the release channel `channel`.
+// With a release key `publicKey` (base64; the deployment's UpdatePublicKey) set, a version file
+// counts only when "server_version.ini.sig" beside it signs it as the version file of the release
+// it names, on the release channel `channel` (UpdateChannel); one that does not is logged and
+// treated as no update, so a forged or replayed file can never lead to the updater.
 int CheckVersion(const std::wstring& programFolder, const std::wstring& versionFolderAddress,
                  std::wstring& serverVersion, std::wstring& localVersion,
                  const std::string& publicKey, const std::string& channel);
+
+// What the check reads from the server: the version file and, with a release key, its signature.
+struct VersionFiles {
+    FetchedFile version;
+    FetchedFile signature; // not fetched (Failed) without a key or a version file
+};
+
+// Fetches the files below `versionFolderAddress` through `request`, the signature only when
+// `withSignature`; or over a request of its own.
+VersionFiles FetchVersionFiles(CHttpRequest& request, const std::wstring& versionFolderAddress,
+                               bool withSignature);
+VersionFiles FetchVersionFiles(const std::wstring& versionFolderAddress, bool withSignature);
+
+// CheckVersion on files already fetched: writes the version file into `programFolder` and
+// compares, with the same results and rules.
+int CheckFetchedVersion(const std::wstring& programFolder, const VersionFiles& files,
+                        std::wstring& serverVersion, std::wstring& localVersion,
+                        const std::string& publicKey, const std::string& channel);
 
 // The server's version in a version file's content: its last non-empty line, from the code page
 // of the file functions.

@@ -3,6 +3,7 @@
 
 #include "CPaintManagerUI.h"
 #include "CrashReportFolder.h"
+#include "DeploySettings.h"
 #include "Function.h"
 #include "Handles.h"
 #include "LoadedLibrary.h"
@@ -11,6 +12,7 @@
 #include "ServerAddressFile.h"
 #include "ServerListStartup.h"
 #include "ShowMessageBox.h"
+#include "StartupFetches.h"
 #include "TextUtil.h"
 #include "VersionCheck.h"
 #include "WritableFolderWarning.h"
@@ -47,11 +49,13 @@ enum class VersionOutcome { Run, End };
 
 // Compares the program's version with the published one and asks about a newer one. On Run,
 // `shownVersion` holds the program's version as the player sees it.
-VersionOutcome CheckVersionAndPrompt(const std::wstring& programFolder, std::wstring& shownVersion)
+VersionOutcome CheckVersionAndPrompt(const std::wstring& programFolder, const VersionFiles& files,
+                                     std::wstring& shownVersion)
 {
     std::wstring serverVersion, localVersion;
-    const int result =
-        CheckVersion(programFolder, theServerBase + L"Version/", serverVersion, localVersion);
+    const DeploySettings& settings = theDeploySettings();
+    const int result = CheckFetchedVersion(programFolder, files, serverVersion, localVersion,
+                                           settings.updatePublicKey, settings.updateChannel);
     if (result == -1) {
         ShowMessageBox(kNetworkErrorTitle, kNetworkErrorText, 5);
         return VersionOutcome::End;
@@ -106,6 +110,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
         return 0;
     }
 
+    // The server's answers travel while the window is prepared.
+    StartupFetches fetches(theServerBase, !theDeploySettings().updatePublicKey.empty());
+
     CPaintManagerUI::SetResourcePath((CPaintManagerUI::GetInstancePath() + L"skin").c_str());
     CPaintManagerUI::SetResourceZip(L"OrvaneUI.ui", false);
 
@@ -121,7 +128,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
         return 0;
 
     std::wstring version;
-    if (CheckVersionAndPrompt(programFolder, version) == VersionOutcome::End) {
+    if (CheckVersionAndPrompt(programFolder, fetches.Files().version, version) ==
+        VersionOutcome::End) {
         delete mainWindow;
         return 0;
     }
@@ -129,7 +137,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     Trace(L"show wod begin \n");
     mainWindow->SetVersionText(version);
 
-    LoadServerListAtStartup(programFolder, theServerBase);
+    LoadServerListAtStartup(fetches.Files().serverList);
 
     // Without extended styles, so that the window has its task-bar button; the skin sets its size.
     if (!mainWindow->Create(nullptr, L"激战2Tavrin", WS_OVERLAPPEDWINDOW, 0)) {

@@ -12,6 +12,7 @@
 #include "PassProgress.h"
 #include "ProgramMachine.h"
 #include "SignatureCheck.h"
+#include "SmallFetch.h"
 #include "TextUtil.h"
 #include "UpdateTexts.h"
 #include "VersionOrder.h"
@@ -67,35 +68,6 @@ bool ReadManifestText(const std::wstring& path, std::wstring& text)
     }
     text = ManifestTextForComparison(FileCodePageToWide(CrLfToLf(bytes)));
     return true;
-}
-
-enum class FetchResult { Fetched, Failed, TooLarge };
-
-// The whole body of a small file: Failed on any failure or a status other than 200, TooLarge for
-// a body (or an announced one) longer than `limit`, which is never read in.
-FetchResult FetchSmall(const std::wstring& url, std::string& body, std::size_t limit)
-{
-    body.clear();
-    CHttpRequest request;
-    RequestCloser closer(request);
-    int status = 0;
-    if (request.SendGet(url, status, kPlainHeaders) != CHTTP_REQUEST_OK || status != 200)
-        return FetchResult::Failed;
-    if (request.GetContentLength() > limit)
-        return FetchResult::TooLarge;
-    char buffer[4096];
-    for (;;) {
-        std::uint32_t got = 0;
-        if (!request.Read(buffer, sizeof buffer, got))
-            return FetchResult::Failed;
-        if (got == 0)
-            return FetchResult::Fetched;
-        if (body.size() + got > limit) {
-            body.clear();
-            return FetchResult::TooLarge;
-        }
-        body.append(buffer, got);
-    }
 }
 
 // The first bytes of a file, up to `limit`; empty when it cannot be read.
@@ -282,8 +254,11 @@ ReleaseCheck CMyFun::CheckRelease(const std::wstring& versionUrl, const std::wst
                                   ReleaseTrust& trust) const
 {
     trust.version.clear();
-    std::string content;
-    switch (FetchSmall(versionUrl + L"server_version.ini", content, kVersionFileLimit)) {
+    CHttpRequest request;
+    RequestCloser closer(request);
+    const FetchedFile versionFile =
+        FetchSmall(request, versionUrl + L"server_version.ini", kVersionFileLimit);
+    switch (versionFile.result) {
     case FetchResult::Fetched:
         break;
     case FetchResult::Failed:
@@ -291,12 +266,13 @@ ReleaseCheck CMyFun::CheckRelease(const std::wstring& versionUrl, const std::wst
     case FetchResult::TooLarge:
         return ReleaseCheck::Refused;
     }
+    const std::string& content = versionFile.bytes;
     const std::string version = ReleaseVersionText(content);
     if (!trust.publicKey.empty()) {
-        std::string signature;
-        if (FetchSmall(versionUrl + L"server_version.ini.sig", signature, kSignatureLimit) !=
-                FetchResult::Fetched ||
-            !VerifyReleaseFile(kVersionFileKind, trust.channel, version, content, signature,
+        const FetchedFile signature =
+            FetchSmall(request, versionUrl + L"server_version.ini.sig", kSignatureLimit);
+        if (signature.result != FetchResult::Fetched ||
+            !VerifyReleaseFile(kVersionFileKind, trust.channel, version, content, signature.bytes,
                                trust.publicKey))
             return ReleaseCheck::Refused;
     }
@@ -363,10 +339,10 @@ UpdatePlan CMyFun::GetUpdateList(const std::wstring& releaseUrl, const std::wstr
     // the signed manifest of another release: with a release key nothing of it is read before
     // its signature checks out for this very release.
     if (!trust.publicKey.empty()) {
-        std::string signature;
-        if (FetchSmall(releaseUrl + L"UpDate.ini.sig", signature, kSignatureLimit) !=
-                FetchResult::Fetched ||
-            !VerifyReleaseFile(kManifestKind, trust.channel, trust.version, body, signature,
+        const FetchedFile signature =
+            FetchSmall(request, releaseUrl + L"UpDate.ini.sig", kSignatureLimit);
+        if (signature.result != FetchResult::Fetched ||
+            !VerifyReleaseFile(kManifestKind, trust.channel, trust.version, body, signature.bytes,
                                trust.publicKey))
             return refuse();
     }

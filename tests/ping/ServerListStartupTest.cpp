@@ -27,14 +27,13 @@ class ServerListStartupTest : public ::testing::Test {
     std::wstring ServerBase() { return server.Url() + L"/"; }
 
     TempFolder served;
-    TempFolder install;
     ScopedTestLog log;
     DevServer server{served.Path(), {"files", "game_servers"}};
 };
 
-TEST_F(ServerListStartupTest, FetchesReadsAndDeletesThePublishedList)
+TEST_F(ServerListStartupTest, FetchesAndReadsThePublishedList)
 {
-    LoadServerListAtStartup(install.Path(), ServerBase());
+    LoadServerListAtStartup(ServerBase());
     const std::vector<ServerEntry> entries = theServerList.Entries();
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].name, L"本机一区");
@@ -45,7 +44,6 @@ TEST_F(ServerListStartupTest, FetchesReadsAndDeletesThePublishedList)
         EXPECT_EQ(entry.latency, kUnmeasuredLatency);
     }
     EXPECT_EQ(theServerList.AddressOf(L"本机一区"), entries[0].address);
-    EXPECT_FALSE(FileExists(install / L"TV.temp"));
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Requests()[0].target, "/ServersIP/Ping.ini");
 }
@@ -54,15 +52,14 @@ TEST_F(ServerListStartupTest, AnUnpublishedListLeavesTheListEmpty)
 {
     ASSERT_TRUE(server.SetFault("/ServersIP/Ping.ini", R"("status": 404)"));
     theServerList.Replace({{L"old", L"a", 1}});
-    LoadServerListAtStartup(install.Path(), ServerBase());
+    LoadServerListAtStartup(ServerBase());
     EXPECT_TRUE(theServerList.Entries().empty());
     EXPECT_NE(log.Text().find("op pset fail"), std::string::npos);
-    EXPECT_FALSE(FileExists(install / L"TV.temp"));
 }
 
 TEST_F(ServerListStartupTest, TheMeasurerWritesRealLatenciesIntoTheList)
 {
-    LoadServerListAtStartup(install.Path(), ServerBase());
+    LoadServerListAtStartup(ServerBase());
     ASSERT_EQ(theServerList.Entries().size(), 3u);
     const std::unique_ptr<LatencyMeasurer> measurer = StartServerLatencyMeasurer();
     // The servers are probed one after another: wait until the last of them has its value.

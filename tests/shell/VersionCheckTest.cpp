@@ -3,6 +3,7 @@
 #include "DevServer.h"
 #include "Files.h"
 #include "SignatureCheck.h"
+#include "StartupFetches.h"
 #include "TempFolder.h"
 #include "TestReleaseKey.h"
 
@@ -61,7 +62,8 @@ TEST_F(VersionCheckTest, ComparesThePublishedVersionWithTheRunningProgramsOwn)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.published));
         ASSERT_TRUE(Publish(c.published));
-        EXPECT_EQ(CheckVersion(program.Path(), VersionFolder(), serverVersion, localVersion),
+        EXPECT_EQ(CheckVersion(program.Path(), VersionFolder(), serverVersion, localVersion, "",
+                               "stable"),
                   c.expected);
         EXPECT_EQ(serverVersion, c.serverVersion);
         EXPECT_EQ(localVersion, kOwnVersion);
@@ -76,23 +78,28 @@ TEST_F(VersionCheckTest, ComparesThePublishedVersionWithTheRunningProgramsOwn)
 TEST_F(VersionCheckTest, AProgramFolderWithATrailingBackslashWorksAlike)
 {
     ASSERT_TRUE(Publish("1.3.0.158\r\n"));
-    EXPECT_EQ(CheckVersion(program.Path() + L"\\", VersionFolder(), serverVersion, localVersion),
+    EXPECT_EQ(CheckVersion(program.Path() + L"\\", VersionFolder(), serverVersion, localVersion, "",
+                           "stable"),
               1);
     EXPECT_TRUE(FileExists(program / L"server_version.ini"));
 }
 
 TEST_F(VersionCheckTest, AVersionFileThatCannotBeDownloadedIsMinusOne)
 {
-    EXPECT_EQ(CheckVersion(program.Path(), VersionFolder(), serverVersion, localVersion),
-              -1); // 404
-    EXPECT_EQ(CheckVersion(program.Path(), L"Version/", serverVersion, localVersion),
+    EXPECT_EQ(
+        CheckVersion(program.Path(), VersionFolder(), serverVersion, localVersion, "", "stable"),
+        -1); // 404
+    EXPECT_EQ(CheckVersion(program.Path(), L"Version/", serverVersion, localVersion, "", "stable"),
               -1); // no base
     ASSERT_TRUE(Publish(""));
-    EXPECT_EQ(CheckVersion(program.Path(), VersionFolder(), serverVersion, localVersion),
-              -1); // 0 bytes
+    EXPECT_EQ(
+        CheckVersion(program.Path(), VersionFolder(), serverVersion, localVersion, "", "stable"),
+        -1); // 0 bytes
     ASSERT_TRUE(Publish("1.3.0.158\r\n"));
     server.Stop();
-    EXPECT_EQ(CheckVersion(program.Path(), VersionFolder(), serverVersion, localVersion), -1);
+    EXPECT_EQ(
+        CheckVersion(program.Path(), VersionFolder(), serverVersion, localVersion, "", "stable"),
+        -1);
     EXPECT_EQ(serverVersion, L"");
     EXPECT_FALSE(FileExists(program / L"server_version.ini"));
 }
@@ -175,8 +182,9 @@ TEST_F(VersionCheckTest, AgainstAReleaseMadeByTheReleaseTool)
     const std::wstring built = ReadFileVersionText(TestProgramFolder() + L"\\Orvane.exe");
     ASSERT_FALSE(built.empty());
     // The release publishes the built companion's version, which is newer than this program's.
-    EXPECT_EQ(
-        CheckVersion(program.Path(), release.Url() + L"/Version/", serverVersion, localVersion), 1);
+    EXPECT_EQ(CheckVersion(program.Path(), release.Url() + L"/Version/", serverVersion,
+                           localVersion, "", "stable"),
+              1);
     EXPECT_EQ(serverVersion, built);
     // The release is signed with the build folder's release key.
     std::string publicKey =
@@ -210,6 +218,49 @@ TEST(ServerVersionText, ConvertsFromTheAnsiCodePage)
 {
     EXPECT_EQ(ServerVersionText("1.3.0.158\r\n\xB0\xE6\xB1\xBE 2\r\n\r\n"), L"版本 2"); // GBK
     EXPECT_EQ(ServerVersionText(""), L"");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VersionCheckTest, StartUpFetchesEveryFileItReadsOnceAndTheSignatureOnlyWithAKey)
+{
+    ASSERT_TRUE(Publish("1.3.0.158\r\n"));
+    ASSERT_TRUE(WriteFileBytes(served / L"Version\\server_version.ini.sig", "signature"));
+    ASSERT_TRUE(CreateDirectoryW((served / L"ServersIP").c_str(), nullptr));
+    ASSERT_TRUE(WriteFileBytes(served / L"ServersIP\\Ping.ini", "list"));
+    for (const bool withSignature : {true, false}) {
+        SCOPED_TRACE(withSignature ? "with a key" : "without a key");
+        ASSERT_TRUE(server.Reset());
+        StartupFetches fetches(server.Url() + L"/", withSignature);
+        const StartupFiles& files = fetches.Files();
+        EXPECT_EQ(files.version.version.bytes, "1.3.0.158\r\n");
+        EXPECT_EQ(files.version.signature.bytes, withSignature ? "signature" : "");
+        EXPECT_EQ(files.version.signature.result,
+                  withSignature ? FetchResult::Fetched : FetchResult::Failed);
+        EXPECT_EQ(files.serverList.bytes, "list");
+        std::vector<std::string> targets;
+        for (const RecordedRequest& request : server.Requests())
+            targets.push_back(request.target);
+        std::vector<std::string> expected = {"/Version/server_version.ini"};
+        if (withSignature)
+            expected.push_back("/Version/server_version.ini.sig");
+        expected.push_back("/ServersIP/Ping.ini");
+        EXPECT_EQ(targets, expected);
+    }
+}
+
+TEST_F(VersionCheckTest, AnUnreachableServerGivesTheNetworkErrorAndAnEmptyList)
+{
+    const std::wstring base = server.Url() + L"/";
+    server.Stop();
+    StartupFetches fetches(base, true);
+    const StartupFiles& files = fetches.Files();
+    EXPECT_EQ(CheckFetchedVersion(program.Path(), files.version, serverVersion, localVersion, "",
+                                  "stable"),
+              -1);
+    EXPECT_EQ(files.serverList.result, FetchResult::Failed);
 }
 
 } // namespace
