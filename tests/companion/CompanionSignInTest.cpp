@@ -160,6 +160,22 @@ class CompanionSignInTest : public CompanionTest {
                probe.SetText(L"Editpassword", L"demo123") && probe.Click(L"Btnlogin");
     }
 
+    // Opens the sign-in window, signs in as the demo account and waits until the window has
+    // closed and the main window shows the account.
+    ::testing::AssertionResult OpenAndSignInAsDemo()
+    {
+        const HWND window = OpenSignIn();
+        if (!window)
+            return ::testing::AssertionFailure() << "no sign-in window";
+        if (!SignInAsDemo(window))
+            return ::testing::AssertionFailure() << "could not sign in";
+        if (!WaitUntil([&] { return !IsWindow(window); }, 30000))
+            return ::testing::AssertionFailure() << "the window stays open";
+        if (!WaitUntil([&] { return ShowsSignedIn(L"demo"); }, 5000))
+            return ShowsSignedIn(L"demo");
+        return ::testing::AssertionSuccess();
+    }
+
     TempFolder portalServed;
     DevServer portal{portalServed.Path(), {"portal_tls", "avatars", "pages"}};
     std::wstring credentials;
@@ -417,11 +433,7 @@ TEST_F(CompanionSignInTest, AnAbandonedSignInLeavesTheAvatarOfALaterOneAlone)
     ASSERT_TRUE(UiProbe(signIn).Click(L"Btnclose"));
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(signIn); }, 5000));
 
-    signIn = OpenSignIn();
-    ASSERT_NE(signIn, nullptr) << "no second sign-in window";
-    ASSERT_TRUE(SignInAsDemo(signIn));
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(signIn); }, 30000)) << "the window stays open";
-    EXPECT_TRUE(WaitUntil([&] { return ShowsSignedIn(L"demo"); }, 5000));
+    ASSERT_TRUE(OpenAndSignInAsDemo());
     ASSERT_TRUE(FileExists(avatar));
     ASSERT_LT(portal.Requests("avatars").size(), 2u) << "the first attempt ended too early";
 
@@ -460,11 +472,7 @@ TEST_F(CompanionSignInTest, TheAvatarShowsOnTheNextSignInAfterItsHostFailed)
     };
 
     ASSERT_TRUE(StartWithMainWindow());
-    HWND signIn = OpenSignIn();
-    ASSERT_NE(signIn, nullptr) << "no sign-in window";
-    ASSERT_TRUE(SignInAsDemo(signIn));
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(signIn); }, 30000)) << "the window stays open";
-    EXPECT_TRUE(WaitUntil([&] { return ShowsSignedIn(L"demo"); }, 5000));
+    ASSERT_TRUE(OpenAndSignInAsDemo());
     EXPECT_EQ(portal.Requests("avatars").size(), 1u);
     EXPECT_FALSE(FileExists(avatar));
     EXPECT_FALSE(pictureShown());
@@ -473,11 +481,7 @@ TEST_F(CompanionSignInTest, TheAvatarShowsOnTheNextSignInAfterItsHostFailed)
     EXPECT_TRUE(WaitUntil([&] { return ShowsSignedOut(); }, 5000)) << ShowsSignedOut();
 
     // The host answers now: the same companion shows the picture.
-    signIn = OpenSignIn();
-    ASSERT_NE(signIn, nullptr) << "no second sign-in window";
-    ASSERT_TRUE(SignInAsDemo(signIn));
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(signIn); }, 30000)) << "the window stays open";
-    EXPECT_TRUE(WaitUntil([&] { return ShowsSignedIn(L"demo"); }, 5000));
+    ASSERT_TRUE(OpenAndSignInAsDemo());
     EXPECT_EQ(portal.Requests("avatars").size(), 2u);
     EXPECT_TRUE(FileExists(avatar));
     EXPECT_TRUE(WaitUntil(pictureShown, 10000, 100)) << "the avatar stays blank";
