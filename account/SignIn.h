@@ -2,7 +2,8 @@
 
 // The portal sign-in: checks the user name and password with the portal's sign-in service,
 // learns the account number from its cookie and fetches the account's avatar picture into the
-// "user" folder. Blocks its thread for the two requests.
+// "user" folder, under a name of its own until the caller places it. Blocks its thread for the
+// two requests.
 
 #include "FetchedAvatar.h"
 #include "HttpClient.h"
