@@ -33,17 +33,6 @@ SignInResult NetworkFailure()
     return result;
 }
 
-// The avatar file of a sign-in whose outcome may never be applied.
-struct UnclaimedAvatar {
-    std::wstring path;
-    bool claimed = false;
-    ~UnclaimedAvatar()
-    {
-        if (!claimed && !path.empty())
-            DeleteFileW(path.c_str());
-    }
-};
-
 } // namespace
 
 CLoginFrameWnd::CLoginFrameWnd(SignInOwner& owner) : m_owner(owner) {}
@@ -167,15 +156,9 @@ void CLoginFrameWnd::StartSignIn()
             result = NetworkFailure();
         }
         WipeText(password);
-        // A picture fetched for a window that is gone would stay in the "user" folder with
-        // no one to remove it: the outcome takes it along and removes it unless applied.
-        auto avatar = std::make_shared<UnclaimedAvatar>();
-        if (result.signedIn)
-            avatar->path = AvatarFilePath(setup.programFolder, name);
-        queue->Post([window, result, avatar] {
-            avatar->claimed = true;
-            window->ShowOutcome(result);
-        });
+        // The fetched picture travels with the outcome: dropped with it when the window is gone,
+        // so an abandoned attempt never touches the avatar file of a later one.
+        queue->Post([window, result] { window->ShowOutcome(result); });
     });
     if (!started)
         ShowOutcome(NetworkFailure());
@@ -188,22 +171,24 @@ void CLoginFrameWnd::ShowOutcome(const SignInResult& result)
     if (m_loginButton)
         m_loginButton->SetEnabled(true);
 
+    const bool rememberPassword = m_savePassword && m_savePassword->GetCheck();
+    const StoredCredentialsChange change =
+        StoredCredentialsChangeAfter(result.signedIn, result.credentialsRefused, rememberPassword);
     if (result.signedIn) {
+        // In place before the main window asks for the picture.
+        if (result.avatar)
+            result.avatar->Place();
         m_owner.OnSignedIn(result);
         if (m_alert)
             m_alert->SetVisible(false);
-        if (m_savePassword && m_savePassword->GetCheck())
-            SaveCredentials(m_credentialsPath, m_userName, m_password);
-        else
-            ForgetCredentials(m_credentialsPath);
+        ChangeStoredCredentials(m_credentialsPath, change, m_userName, m_password);
         WipeText(m_password);
         Close();
         return;
     }
     m_owner.OnSignInFailed();
     ShowAlert(result.errorText.c_str());
-    // A refused password is never offered again, whatever the check box says.
-    ForgetCredentials(m_credentialsPath);
+    ChangeStoredCredentials(m_credentialsPath, change, m_userName, m_password);
     WipeText(m_password);
 }
 

@@ -77,3 +77,18 @@ void ForgetCredentials(const std::wstring& path)
 {
     DeleteFileW(path.c_str());
 }
+
+void ChangeStoredCredentials(const std::wstring& path, StoredCredentialsChange change,
+                             const std::wstring& userName, const std::wstring& password)
+{
+    switch (change) {
+    case StoredCredentialsChange::Save:
+        SaveCredentials(path, userName, password);
+        return;
+    case StoredCredentialsChange::Forget:
+        ForgetCredentials(path);
+        return;
+    case StoredCredentialsChange::Keep:
+        return;
+    }
+}

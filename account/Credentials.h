@@ -5,6 +5,8 @@
 // "EncryptPwd", written in the ANSI code page. Failures are silent for the sign-in window;
 // the results are for tests.
 
+#include "SignInRules.h"
+
 #include <optional>
 #include <string>
 
@@ -28,3 +30,7 @@ bool SaveCredentials(const std::wstring& path, const std::wstring& userName,
 // Nothing when the file does not exist; missing keys read as empty text.
 std::optional<StoredCredentials> LoadCredentials(const std::wstring& path);
 void ForgetCredentials(const std::wstring& path);
+
+// Saves `userName` and `password`, forgets the file or leaves it alone, as `change` says.
+void ChangeStoredCredentials(const std::wstring& path, StoredCredentialsChange change,
+                             const std::wstring& userName, const std::wstring& password);

@@ -34,6 +34,7 @@ SignInResult SignIn(const SignInSetup& setup, const std::wstring& userName,
     SignInResult result;
     const SignInVerdict verdict = JudgeSignInBody(answer.body);
     if (!verdict.signedIn) {
+        result.credentialsRefused = verdict.credentialsRefused;
         result.errorText = verdict.errorText;
         return result;
     }
@@ -43,9 +44,10 @@ SignInResult SignIn(const SignInSetup& setup, const std::wstring& userName,
     result.accountNumber = ThreadAnsiToWide(accountNumber);
 
     // A missing picture never turns a sign-in into a failure.
-    FetchFile(AvatarUrl(WideToUtf8(setup.avatarHostPrefix), WideToUtf8(setup.avatarHostSuffix),
-                        accountNumber),
-              AvatarFilePath(setup.programFolder, userName), setup.trust, setup.timeoutSeconds);
+    result.avatar = FetchedAvatar::Fetch(
+        AvatarUrl(WideToUtf8(setup.avatarHostPrefix), WideToUtf8(setup.avatarHostSuffix),
+                  accountNumber),
+        AvatarFilePath(setup.programFolder, userName), setup.trust, setup.timeoutSeconds);
     return result;
 }
 

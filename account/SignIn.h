@@ -2,19 +2,26 @@
 
 // The portal sign-in: checks the user name and password with the portal's sign-in service,
 // learns the account number from its cookie and fetches the account's avatar picture into the
-// "user" folder. Blocks its thread for the two requests.
+// "user" folder, under a name of its own until the caller places it. Blocks its thread for the
+// two requests.
 
+#include "FetchedAvatar.h"
 #include "HttpClient.h"
 
+#include <memory>
 #include <string>
 
 struct DeploySettings;
 
 struct SignInResult {
     bool signedIn = false;
-    std::wstring errorText;     // what the sign-in window shows when not signed in
-    std::wstring accountName;   // the user name exactly as typed
-    std::wstring accountNumber; // decimal text; may be empty after a successful sign-in
+    bool credentialsRefused = false; // the portal said the name or password is wrong
+    std::wstring errorText;          // what the sign-in window shows when not signed in
+    std::wstring accountName;        // the user name exactly as typed
+    std::wstring accountNumber;      // decimal text; may be empty after a successful sign-in
+    // The fetched picture, not yet the account's avatar file: whoever shows this outcome places
+    // it. Removed with the last copy of the result unless placed. Null when the fetch failed.
+    std::shared_ptr<FetchedAvatar> avatar;
 };
 
 // Where the portal is and where the avatar goes.

@@ -27,9 +27,21 @@ std::wstring SignInRefusalText(int status)
     }
 }
 
+namespace {
+
+// Statuses that say the name or the password itself is wrong: invalid name, no such name, wrong
+// name or password. A lock after too many attempts (5) or an account not yet activated (8) says
+// nothing against the stored password.
+bool RefusesCredentials(int status)
+{
+    return status == 3 || status == 6 || status == 7;
+}
+
+} // namespace
+
 SignInVerdict JudgeSignInBody(std::string_view body)
 {
-    const SignInVerdict networkError{false, kSignInNetworkError};
+    const SignInVerdict networkError{false, false, kSignInNetworkError};
     if (body.empty())
         return networkError;
     const std::optional<JsonDocument> document = Parse(body);
@@ -41,11 +53,21 @@ SignInVerdict JudgeSignInBody(std::string_view body)
         return networkError;
     const int value = AsInteger(**status);
     if (value == 1)
-        return SignInVerdict{true, std::wstring()};
+        return SignInVerdict{true, false, std::wstring()};
     // Without "msg" the answer is not a refusal the service meant to give.
     if (FindMember(root, "msg") == root.end())
         return networkError;
-    return SignInVerdict{false, SignInRefusalText(value)};
+    return SignInVerdict{false, RefusesCredentials(value), SignInRefusalText(value)};
+}
+
+StoredCredentialsChange StoredCredentialsChangeAfter(bool signedIn, bool credentialsRefused,
+                                                     bool rememberPassword)
+{
+    if (signedIn)
+        return rememberPassword ? StoredCredentialsChange::Save : StoredCredentialsChange::Forget;
+    // A time-out or a dead network says nothing about the password: losing it would make the
+    // player type it again for a fault that was not theirs.
+    return credentialsRefused ? StoredCredentialsChange::Forget : StoredCredentialsChange::Keep;
 }
 
 std::string PercentEncode(std::string_view bytes)

@@ -14,11 +14,22 @@ std::wstring SignInRefusalText(int status);
 
 struct SignInVerdict {
     bool signedIn = false;
+    // The service said that this name or password is wrong: stored credentials are not worth
+    // offering again. False for every other failure (transport, time-out, busy, locked).
+    bool credentialsRefused = false;
     std::wstring errorText; // empty when signed in
 };
 
 // Reads the answer body: its "status" member, and "msg" to tell a refusal from a fault.
 SignInVerdict JudgeSignInBody(std::string_view body);
+
+// What becomes of the stored credentials after an attempt.
+enum class StoredCredentialsChange { Save, Forget, Keep };
+
+// Signed in: saved when the player asked to remember them, else forgotten. Refused as wrong:
+// forgotten whatever the player asked. Any other failure leaves the stored ones as they are.
+StoredCredentialsChange StoredCredentialsChangeAfter(bool signedIn, bool credentialsRefused,
+                                                     bool rememberPassword);
 
 // RFC 3986 percent-encoding of every byte outside the unreserved characters.
 std::string PercentEncode(std::string_view bytes);

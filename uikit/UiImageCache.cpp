@@ -15,17 +15,55 @@ constexpr int kDiskPictureSide = 640;
 UiImageCache::UiImageCache() = default;
 UiImageCache::~UiImageCache() = default;
 
+UiImageCache::FileStamp UiImageCache::StampOf(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return FileStamp();
+    FileStamp stamp;
+    stamp.present = true;
+    stamp.size = static_cast<ULONGLONG>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    stamp.lastWrite = static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32 |
+                      data.ftLastWriteTime.dwLowDateTime;
+    return stamp;
+}
+
+const std::shared_ptr<UiImage>* UiImageCache::Remembered(const std::wstring& name)
+{
+    const auto found = m_images.find(name);
+    if (found == m_images.end())
+        return nullptr;
+    const auto missed = m_missedFiles.find(name);
+    if (missed == m_missedFiles.end() || missed->second == StampOf(name))
+        return &found->second;
+    m_missedFiles.erase(missed);
+    m_images.erase(found);
+    return nullptr;
+}
+
+void UiImageCache::Remember(const std::wstring& name, std::shared_ptr<UiImage> image,
+                            FileStamp stamp)
+{
+    // Only a miss of a file on disk is looked at again, and only when the file changed.
+    if (!image && UiResources::IsAbsolutePath(name))
+        m_missedFiles[name] = stamp;
+    else
+        m_missedFiles.erase(name);
+    m_images[name] = std::move(image);
+}
+
 std::shared_ptr<UiImage> UiImageCache::Get(const std::wstring& name)
 {
-    auto found = m_images.find(name);
-    if (found != m_images.end())
-        return found->second;
+    if (const std::shared_ptr<UiImage>* remembered = Remembered(name))
+        return *remembered;
+    const bool fromDisk = UiResources::IsAbsolutePath(name);
+    // Taken before the read: a file written meanwhile then counts as changed.
+    const FileStamp stamp = fromDisk ? StampOf(name) : FileStamp();
     std::string bytes;
     std::shared_ptr<UiImage> image;
-    const int maxSide = UiResources::IsAbsolutePath(name) ? kDiskPictureSide : 0;
     if (UiResources::Load(name, bytes))
-        image = DecodeImage(bytes, maxSide);
-    m_images[name] = image; // a missing picture is remembered too: no retry per paint
+        image = DecodeImage(bytes, fromDisk ? kDiskPictureSide : 0);
+    Remember(name, image, stamp);
     m_pending.erase(name);
     return image;
 }
@@ -35,19 +73,21 @@ std::shared_ptr<UiImage> UiImageCache::GetForDrawing(const std::wstring& name, i
 {
     if (!UiResources::IsAbsolutePath(name) || width <= 0 || height <= 0)
         return Get(name);
-    auto found = m_images.find(name);
-    if (found != m_images.end())
-        return found->second;
+    if (const std::shared_ptr<UiImage>* remembered = Remembered(name))
+        return *remembered;
     if (m_decoder) {
-        if (m_pending.insert(name).second)
+        if (m_pending.count(name) == 0) {
+            m_pending.emplace(name, StampOf(name));
             m_decoder->Request(name, width, height);
+        }
         return nullptr;
     }
+    const FileStamp stamp = StampOf(name);
     std::string bytes;
     std::shared_ptr<UiImage> image;
     if (UiResources::Load(name, bytes))
         image = DecodeImageToSize(bytes, width, height);
-    m_images[name] = image;
+    Remember(name, image, stamp);
     return image;
 }
 
@@ -62,9 +102,12 @@ void UiImageCache::StartBackgroundDecoding(HWND window, std::shared_ptr<WindowQu
     m_pending.clear();
     m_decoder = std::make_unique<UiThumbnailDecoder>(
         std::move(queue), [this, window](const std::wstring& path, std::shared_ptr<UiImage> image) {
-            if (!m_pending.erase(path))
+            const auto pending = m_pending.find(path);
+            if (pending == m_pending.end())
                 return;
-            m_images[path] = std::move(image);
+            const FileStamp stamp = pending->second;
+            m_pending.erase(pending);
+            Remember(path, std::move(image), stamp);
             InvalidateRect(window, nullptr, FALSE);
         });
 }

@@ -7,12 +7,15 @@
 // it for a worker that decodes it straight to that size; until it is ready the picture is
 // "pending" and draws nothing, and when it is ready the window is asked to repaint. Only the
 // small decoded copy is kept.
+//
+// A missing or unreadable picture is remembered too, so that it is not read again for every
+// paint; a picture from disk, though, is read again once its file appears or changes (an avatar
+// fetched after a first attempt failed).
 
 #include <windows.h>
 
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 struct UiImage;
@@ -42,7 +45,25 @@ class UiImageCache {
     void StopBackgroundDecoding();
 
   private:
+    // What a file looked like just before its picture was read from it.
+    struct FileStamp {
+        bool present = false;
+        ULONGLONG size = 0;
+        ULONGLONG lastWrite = 0;
+        bool operator==(const FileStamp& other) const
+        {
+            return present == other.present && size == other.size && lastWrite == other.lastWrite;
+        }
+    };
+    static FileStamp StampOf(const std::wstring& path);
+
+    // The remembered picture (null for a miss), unless it is a miss of a file that changed since.
+    const std::shared_ptr<UiImage>* Remembered(const std::wstring& name);
+    void Remember(const std::wstring& name, std::shared_ptr<UiImage> image, FileStamp stamp);
+
     std::map<std::wstring, std::shared_ptr<UiImage>> m_images;
-    std::set<std::wstring> m_pending;
+    std::map<std::wstring, FileStamp> m_missedFiles;
+    // Queued for the background, with the file's stamp at the request.
+    std::map<std::wstring, FileStamp> m_pending;
     std::unique_ptr<UiThumbnailDecoder> m_decoder;
 };

@@ -8,6 +8,7 @@ struct BodyCase {
     const char* body;
     bool signedIn;
     const wchar_t* errorText;
+    bool credentialsRefused;
 };
 
 class SignInBody : public ::testing::TestWithParam<BodyCase> {};
@@ -17,29 +18,57 @@ TEST_P(SignInBody, IsJudgedByStatusAndMsg)
     const SignInVerdict verdict = JudgeSignInBody(GetParam().body);
     EXPECT_EQ(verdict.signedIn, GetParam().signedIn) << GetParam().body;
     EXPECT_EQ(verdict.errorText, GetParam().errorText) << GetParam().body;
+    EXPECT_EQ(verdict.credentialsRefused, GetParam().credentialsRefused) << GetParam().body;
 }
 
 const wchar_t kNetwork[] = L"网络错误，请稍后重试";
 
+// Only an invalid name (3), an unknown name (6) and a wrong name or password (7) refuse the
+// credentials themselves.
 INSTANTIATE_TEST_SUITE_P(
     Statuses, SignInBody,
     ::testing::Values(
-        BodyCase{"{\"status\":1}", true, L""}, BodyCase{"{\"status\":\"1\"}", true, L""},
-        BodyCase{"{\"status\":1.9,\"msg\":\"ok\"}", true, L""},
-        BodyCase{"{\"status\":true}", true, L""},
-        BodyCase{"{\"status\":3,\"msg\":\"\"}", false, L"用户名不合法"},
-        BodyCase{"{\"status\":4,\"msg\":\"\"}", false, L"服务器忙，请稍候"},
-        BodyCase{"{\"status\":5,\"msg\":\"\"}", false, L"密码错误次数太多，24小时内不能登录"},
-        BodyCase{"{\"status\":6,\"msg\":\"\"}", false, L"用户名不存在"},
-        BodyCase{"{\"status\":7,\"msg\":\"wrong\"}", false, L"用户名或密码错误"},
-        BodyCase{"{\"msg\":\"\xB4\xED\",\"status\":\"7\"}", false, L"用户名或密码错误"},
-        BodyCase{"{\"status\":8,\"msg\":null}", false, L"账号未激活,请激活后再登陆"},
-        BodyCase{"{\"status\":-2,\"msg\":\"x\"}", false, L"登陆失败，内部参数错误"},
-        BodyCase{"{\"status\":9,\"msg\":\"x\"}", false, L"登陆出错，请稍后重试"},
-        BodyCase{"{\"status\":null,\"msg\":\"x\"}", false, L"登陆出错，请稍后重试"},
-        BodyCase{"{\"status\":7}", false, kNetwork}, BodyCase{"{\"msg\":\"x\"}", false, kNetwork},
-        BodyCase{"", false, kNetwork}, BodyCase{"<html>502</html>", false, kNetwork},
-        BodyCase{"[1]", false, kNetwork}, BodyCase{"{\"status\":1,}", false, kNetwork}));
+        BodyCase{"{\"status\":1}", true, L"", false},
+        BodyCase{"{\"status\":\"1\"}", true, L"", false},
+        BodyCase{"{\"status\":1.9,\"msg\":\"ok\"}", true, L"", false},
+        BodyCase{"{\"status\":true}", true, L"", false},
+        BodyCase{"{\"status\":3,\"msg\":\"\"}", false, L"用户名不合法", true},
+        BodyCase{"{\"status\":4,\"msg\":\"\"}", false, L"服务器忙，请稍候", false},
+        BodyCase{"{\"status\":5,\"msg\":\"\"}", false, L"密码错误次数太多，24小时内不能登录",
+                 false},
+        BodyCase{"{\"status\":6,\"msg\":\"\"}", false, L"用户名不存在", true},
+        BodyCase{"{\"status\":7,\"msg\":\"wrong\"}", false, L"用户名或密码错误", true},
+        BodyCase{"{\"msg\":\"\xB4\xED\",\"status\":\"7\"}", false, L"用户名或密码错误", true},
+        BodyCase{"{\"status\":8,\"msg\":null}", false, L"账号未激活,请激活后再登陆", false},
+        BodyCase{"{\"status\":-2,\"msg\":\"x\"}", false, L"登陆失败，内部参数错误", false},
+        BodyCase{"{\"status\":9,\"msg\":\"x\"}", false, L"登陆出错，请稍后重试", false},
+        BodyCase{"{\"status\":null,\"msg\":\"x\"}", false, L"登陆出错，请稍后重试", false},
+        BodyCase{"{\"status\":7}", false, kNetwork, false},
+        BodyCase{"{\"msg\":\"x\"}", false, kNetwork, false}, BodyCase{"", false, kNetwork, false},
+        BodyCase{"<html>502</html>", false, kNetwork, false},
+        BodyCase{"[1]", false, kNetwork, false},
+        BodyCase{"{\"status\":1,}", false, kNetwork, false}));
+
+TEST(StoredCredentialsChange, OnlyARefusalForgetsWhatTheSignInCouldNotCheck)
+{
+    using Change = StoredCredentialsChange;
+    struct Case {
+        bool signedIn;
+        bool credentialsRefused;
+        bool rememberPassword;
+        Change change;
+    };
+    const Case cases[] = {
+        {true, false, true, Change::Save},   {true, false, false, Change::Forget},
+        {false, true, true, Change::Forget}, {false, true, false, Change::Forget},
+        {false, false, true, Change::Keep},  {false, false, false, Change::Keep},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            StoredCredentialsChangeAfter(c.signedIn, c.credentialsRefused, c.rememberPassword),
+            c.change)
+            << c.signedIn << c.credentialsRefused << c.rememberPassword;
+}
 
 TEST(SignInUrl, EncodesTheUserNameSoItStaysOneParameter)
 {

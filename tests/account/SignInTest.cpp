@@ -1,7 +1,9 @@
 #include "SignIn.h"
 
+#include "Credentials.h"
 #include "DeploySettings.h"
 #include "DevServer.h"
+#include "FileSystem.h"
 #include "Files.h"
 #include "Md5.h"
 #include "StandInTrust.h"
@@ -9,6 +11,10 @@
 #include "TextUtil.h"
 
 #include <windows.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +64,27 @@ class PortalSignIn : public ::testing::Test {
         return m_install / (L"user\\myhead_" + name + L".jpg");
     }
 
+    // As the sign-in window shows an outcome: the fetched picture goes in place.
+    static SignInResult SignInShown(const SignInSetup& setup, const std::wstring& userName,
+                                    const std::wstring& password)
+    {
+        SignInResult result = SignIn(setup, userName, password);
+        if (result.avatar) {
+            EXPECT_TRUE(result.avatar->Place());
+        }
+        return result;
+    }
+
+    // The names of the files in the "user" folder, sorted.
+    std::vector<std::wstring> UserFolderFiles() const
+    {
+        std::vector<std::wstring> names;
+        for (const FileSystem::FoundFile& file : FileSystem::FilesBelow(m_install / L"user"))
+            names.push_back(file.path.substr(file.path.rfind(L'\\') + 1));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     TempFolder m_served;
     TempFolder m_install;
     DevServer m_server{m_served.Path(), {"portal_tls", "avatars"}};
@@ -71,7 +98,7 @@ TEST_F(PortalSignIn, SignsInWithAccountNumberFromTheCookieAndFetchesTheAvatar)
     ASSERT_TRUE(WriteFileBytes(m_served / L"avatars\\12345.jpg", "picture of 12345"));
     const SignInSetup setup = Setup();
 
-    const SignInResult result = SignIn(setup, L"player01", L"secret");
+    const SignInResult result = SignInShown(setup, L"player01", L"secret");
     EXPECT_TRUE(result.signedIn);
     EXPECT_EQ(result.errorText, L"");
     EXPECT_EQ(result.accountName, L"player01");
@@ -85,8 +112,8 @@ TEST_F(PortalSignIn, SignsInWithAccountNumberFromTheCookieAndFetchesTheAvatar)
                                      Md5Hex("secret") + "&domain=portal.test");
 
     // The host number is the account number modulo 3, with 0 as 3.
-    EXPECT_EQ(SignIn(setup, L"seven", L"pw7").accountNumber, L"7");
-    EXPECT_EQ(SignIn(setup, L"eight", L"pw8").accountNumber, L"8");
+    EXPECT_EQ(SignInShown(setup, L"seven", L"pw7").accountNumber, L"7");
+    EXPECT_EQ(SignInShown(setup, L"eight", L"pw8").accountNumber, L"8");
     const auto avatars = m_server.Requests("avatars");
     ASSERT_EQ(avatars.size(), 3u);
     EXPECT_EQ(avatars[0].target, "/avatar3/avatar/YWxqaGBf/82/7c/cb/12345/small.jpg");
@@ -99,7 +126,7 @@ TEST_F(PortalSignIn, SignsInWithAccountNumberFromTheCookieAndFetchesTheAvatar)
 TEST_F(PortalSignIn, SignsInWithoutCookieWithAnEmptyAccountNumber)
 {
     WriteAccounts(R"({"nocookie": {"password": "pw", "cookie": false}})");
-    const SignInResult result = SignIn(Setup(), L"nocookie", L"pw");
+    const SignInResult result = SignInShown(Setup(), L"nocookie", L"pw");
     EXPECT_TRUE(result.signedIn);
     EXPECT_EQ(result.accountNumber, L"");
     const auto avatars = m_server.Requests("avatars");
@@ -156,7 +183,7 @@ TEST_F(PortalSignIn, UserNameWithAmpersandAndEqualsArrivesIntactAsOneParameter)
                       "玩家一号": {"password": "密码", "uid": "6"}})");
     const SignInSetup setup = Setup();
     // The stand-in finds each account only by the decoded user name and password digest.
-    const SignInResult ampersand = SignIn(setup, L"a&b=c", L"p&w=1");
+    const SignInResult ampersand = SignInShown(setup, L"a&b=c", L"p&w=1");
     EXPECT_TRUE(ampersand.signedIn) << Narrow(ampersand.errorText);
     EXPECT_EQ(ampersand.accountNumber, L"5");
     EXPECT_TRUE(FileExists(Avatar(L"a&b=c")));
@@ -172,7 +199,7 @@ TEST_F(PortalSignIn, UserNameWithAmpersandAndEqualsArrivesIntactAsOneParameter)
 TEST_F(PortalSignIn, AvatarFileNameCannotLeaveTheUserFolder)
 {
     WriteAccounts(R"({"..\\..\\x/y:z": {"password": "pw", "uid": "9"}})");
-    EXPECT_TRUE(SignIn(Setup(), L"..\\..\\x/y:z", L"pw").signedIn);
+    EXPECT_TRUE(SignInShown(Setup(), L"..\\..\\x/y:z", L"pw").signedIn);
     EXPECT_TRUE(FileExists(m_install / L"user\\myhead_.._.._x_y_z.jpg"));
 }
 
@@ -185,9 +212,94 @@ TEST_F(PortalSignIn, AvatarFailureKeepsTheSignInAndTheOldPicture)
     const SignInSetup setup = Setup();
     for (const char* rule : {R"("status": 404)", R"("drop_after": 1000)"}) {
         ASSERT_TRUE(m_server.SetFault(path, rule, "avatars"));
-        EXPECT_TRUE(SignIn(setup, L"player01", L"secret").signedIn) << rule;
+        const SignInResult result = SignIn(setup, L"player01", L"secret");
+        EXPECT_TRUE(result.signedIn) << rule;
+        EXPECT_EQ(result.avatar, nullptr) << rule;
         EXPECT_EQ(ReadFileBytes(Avatar(L"player01")), "old picture") << rule;
-        EXPECT_FALSE(FileExists(Avatar(L"player01") + L".part")) << rule;
+        // Nothing half-fetched is left beside it.
+        EXPECT_EQ(UserFolderFiles(), std::vector<std::wstring>{L"myhead_player01.jpg"}) << rule;
+    }
+}
+
+TEST_F(PortalSignIn, OnlyTheShownAttemptReplacesTheAvatarAndAnAbandonedOneLeavesItAlone)
+{
+    WriteAccounts(R"({"player01": {"password": "secret", "uid": "12345"}})");
+    ASSERT_TRUE(WriteFileBytes(Avatar(L"player01"), "picture on disk"));
+    const SignInSetup setup = Setup();
+
+    // An attempt whose window was closed: its picture waits apart and the avatar file stays.
+    ASSERT_TRUE(WriteFileBytes(m_served / L"avatars\\12345.jpg", "older picture"));
+    std::optional<SignInResult> abandoned = SignIn(setup, L"player01", L"secret");
+    ASSERT_TRUE(abandoned->avatar);
+    const std::wstring abandonedFile = abandoned->avatar->FetchedPath();
+    EXPECT_EQ(ReadFileBytes(abandonedFile), "older picture");
+    EXPECT_EQ(ReadFileBytes(Avatar(L"player01")), "picture on disk");
+
+    // A later attempt of the same account, shown: its picture replaces the avatar file.
+    ASSERT_TRUE(WriteFileBytes(m_served / L"avatars\\12345.jpg", "newer picture"));
+    SignInResult shown = SignIn(setup, L"player01", L"secret");
+    ASSERT_TRUE(shown.avatar);
+    EXPECT_NE(shown.avatar->FetchedPath(), abandonedFile);
+    EXPECT_TRUE(shown.avatar->Place());
+    EXPECT_EQ(ReadFileBytes(Avatar(L"player01")), "newer picture");
+
+    // The abandoned outcome is dropped last: it takes only its own file along.
+    abandoned.reset();
+    EXPECT_FALSE(FileExists(abandonedFile));
+    EXPECT_EQ(ReadFileBytes(Avatar(L"player01")), "newer picture");
+    shown = SignInResult();
+    EXPECT_EQ(UserFolderFiles(), std::vector<std::wstring>{L"myhead_player01.jpg"});
+}
+
+TEST_F(PortalSignIn, StoredCredentialsOutliveEveryFailureButARefusedNameOrPassword)
+{
+    WriteAccounts(R"({"player01": {"password": "secret", "uid": "12345"},
+                      "busy": {"password": "secret", "status": 4},
+                      "locked": {"password": "secret", "status": 5}})");
+    const std::wstring stored = m_install / L"logininfo.ini";
+    struct Case {
+        const char* what;
+        const wchar_t* userName;
+        const wchar_t* password;
+        const char* portalFault; // on the sign-in request
+        bool portalDown;
+        const wchar_t* errorText;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"time-out", L"player01", L"secret", R"("stall": 5)", false, kNetworkError, true},
+        {"refused connection", L"player01", L"secret", nullptr, true, kNetworkError, true},
+        {"cut answer", L"player01", L"secret", R"("drop_after": 2)", false, kNetworkError, true},
+        {"server busy", L"busy", L"secret", nullptr, false, L"服务器忙，请稍候", true},
+        {"locked", L"locked", L"secret", nullptr, false, L"密码错误次数太多，24小时内不能登录",
+         true},
+        {"wrong password", L"player01", L"wrong", nullptr, false, L"用户名或密码错误", false},
+        {"unknown name", L"nobody", L"secret", nullptr, false, L"用户名不存在", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(m_server.Reset());
+        if (c.portalFault) {
+            ASSERT_TRUE(m_server.SetFault("/sso/login", c.portalFault, "portal_tls"));
+        }
+        SignInSetup setup = c.portalDown ? Setup(true, L"https://localhost:1") : Setup();
+        setup.timeoutSeconds = 2;
+        ASSERT_TRUE(SaveCredentials(stored, c.userName, L"stored password"));
+
+        const SignInResult result = SignIn(setup, c.userName, c.password);
+        EXPECT_FALSE(result.signedIn);
+        EXPECT_EQ(result.errorText, c.errorText);
+        // As the sign-in window does, with "remember the password" selected.
+        ChangeStoredCredentials(
+            stored, StoredCredentialsChangeAfter(result.signedIn, result.credentialsRefused, true),
+            c.userName, c.password);
+
+        const std::optional<StoredCredentials> after = LoadCredentials(stored);
+        EXPECT_EQ(after.has_value(), c.kept);
+        if (after && c.kept) {
+            EXPECT_EQ(after->userName, c.userName);
+            EXPECT_EQ(after->password, L"stored password");
+        }
     }
 }
 

@@ -5,11 +5,16 @@
 // application data; each test puts back what was there before.
 #include "CompanionFixture.h"
 #include "Credentials.h"
+#include "FileSystem.h"
 #include "Files.h"
+#include "ScreenPixels.h"
+#include "SignInRules.h"
 #include "StandInTrust.h"
 #include "TempFolder.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstdint>
 #include <optional>
 
 namespace {
@@ -130,6 +135,45 @@ class CompanionSignInTest : public CompanionTest {
     std::wstring Avatar(const std::wstring& fileName) const
     {
         return install / (L"user\\" + fileName);
+    }
+
+    // Pictures of sign-in attempts still waiting in the "user" folder to be shown or dropped.
+    size_t WaitingPictures() const
+    {
+        const auto waiting = [](const std::wstring& path) {
+            const auto endsWith = [&](const std::wstring& tail) {
+                return path.size() >= tail.size() &&
+                       _wcsicmp(path.c_str() + path.size() - tail.size(), tail.c_str()) == 0;
+            };
+            return endsWith(L".tmp") || endsWith(L".part");
+        };
+        const std::vector<FileSystem::FoundFile> files = FileSystem::FilesBelow(install / L"user");
+        return std::count_if(files.begin(), files.end(),
+                             [&](const FileSystem::FoundFile& file) { return waiting(file.path); });
+    }
+
+    // Types the demo account into the sign-in window and presses "Btnlogin".
+    bool SignInAsDemo(HWND window)
+    {
+        UiProbe probe(window);
+        return probe.SetText(L"Editusername", L"demo") &&
+               probe.SetText(L"Editpassword", L"demo123") && probe.Click(L"Btnlogin");
+    }
+
+    // Opens the sign-in window, signs in as the demo account and waits until the window has
+    // closed and the main window shows the account.
+    ::testing::AssertionResult OpenAndSignInAsDemo()
+    {
+        const HWND window = OpenSignIn();
+        if (!window)
+            return ::testing::AssertionFailure() << "no sign-in window";
+        if (!SignInAsDemo(window))
+            return ::testing::AssertionFailure() << "could not sign in";
+        if (!WaitUntil([&] { return !IsWindow(window); }, 30000))
+            return ::testing::AssertionFailure() << "the window stays open";
+        if (!WaitUntil([&] { return ShowsSignedIn(L"demo"); }, 5000))
+            return ShowsSignedIn(L"demo");
+        return ::testing::AssertionSuccess();
     }
 
     TempFolder portalServed;
@@ -323,6 +367,7 @@ TEST_F(CompanionSignInTest, WhileThePortalStallsTheMainWindowAnswersAndTheAttemp
 {
     // Longer than the sign-in request's time-out.
     ASSERT_TRUE(portal.SetFault("/sso/login", R"("stall": 40)", "portal_tls"));
+    ASSERT_TRUE(SaveCredentials(credentials, L"demo", L"demo123"));
     ASSERT_TRUE(StartWithMainWindow());
     HWND signIn = OpenSignIn();
     ASSERT_NE(signIn, nullptr) << "no sign-in window";
@@ -350,6 +395,11 @@ TEST_F(CompanionSignInTest, WhileThePortalStallsTheMainWindowAnswersAndTheAttemp
         EXPECT_TRUE(button.Enabled());
     }
     EXPECT_TRUE(ShowsSignedOut());
+    // The time-out said nothing about the password: the stored sign-in stays.
+    const std::optional<StoredCredentials> stored = LoadCredentials(credentials);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->userName, L"demo");
+    EXPECT_EQ(stored->password, L"demo123");
 
     // An answer that comes after the window closed is dropped: the player stays signed out.
     ASSERT_TRUE(portal.SetFault("/sso/login", R"("stall": 3)", "portal_tls"));
@@ -360,11 +410,80 @@ TEST_F(CompanionSignInTest, WhileThePortalStallsTheMainWindowAnswersAndTheAttemp
     ASSERT_TRUE(WaitUntil([&] { return !portal.Requests("avatars").empty(); }, 15000, 100))
         << "the dropped sign-in did not get as far as the avatar";
     // The worker's last step, after the avatar, is the dropped outcome; it takes the picture that
-    // no window will show with it.
-    EXPECT_TRUE(WaitUntil([&] { return !FileExists(Avatar(L"myhead_demo.jpg")); }, 10000));
+    // no window will show with it, which never became the account's avatar file.
+    EXPECT_TRUE(WaitUntil([&] { return WaitingPictures() == 0; }, 10000));
+    EXPECT_FALSE(FileExists(Avatar(L"myhead_demo.jpg")));
     EXPECT_TRUE(ShowsSignedOut());
     // The window opens again as usual.
     signIn = OpenSignIn();
     EXPECT_NE(signIn, nullptr);
+    EXPECT_TRUE(ClosesCleanly());
+}
+
+TEST_F(CompanionSignInTest, AnAbandonedSignInLeavesTheAvatarOfALaterOneAlone)
+{
+    const std::wstring avatar = Avatar(L"myhead_demo.jpg");
+    // Only the first attempt waits for the portal, long enough for a second one to finish first.
+    ASSERT_TRUE(portal.SetFault("/sso/login", R"("stall": 8, "times": 1)", "portal_tls"));
+    ASSERT_TRUE(StartWithMainWindow());
+    HWND signIn = OpenSignIn();
+    ASSERT_NE(signIn, nullptr) << "no sign-in window";
+    ASSERT_TRUE(SignInAsDemo(signIn));
+    ASSERT_TRUE(WaitUntil([&] { return SignInRequests().size() == 1; }, 10000, 100));
+    ASSERT_TRUE(UiProbe(signIn).Click(L"Btnclose"));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(signIn); }, 5000));
+
+    ASSERT_TRUE(OpenAndSignInAsDemo());
+    ASSERT_TRUE(FileExists(avatar));
+    ASSERT_LT(portal.Requests("avatars").size(), 2u) << "the first attempt ended too early";
+
+    // The first attempt gets its answer, fetches its picture and its outcome is dropped.
+    ASSERT_TRUE(WaitUntil([&] { return portal.Requests("avatars").size() == 2; }, 20000, 100));
+    EXPECT_TRUE(WaitUntil([&] { return WaitingPictures() == 0; }, 10000));
+    EXPECT_FALSE(WaitUntil([&] { return !FileExists(avatar); }, 3000))
+        << "the abandoned attempt removed the shown avatar";
+    EXPECT_EQ(ReadFileBytes(avatar).substr(0, 3), "\xFF\xD8\xFF");
+    EXPECT_TRUE(ShowsSignedIn(L"demo"));
+    EXPECT_TRUE(ClosesCleanly());
+}
+
+TEST_F(CompanionSignInTest, TheAvatarShowsOnTheNextSignInAfterItsHostFailed)
+{
+    const std::wstring avatar = Avatar(L"myhead_demo.jpg");
+    constexpr std::uint32_t kPictureColour = 0x2080E0;
+    ASSERT_TRUE(CreateDirectoryW((portalServed / L"avatars").c_str(), nullptr));
+    ASSERT_TRUE(
+        WriteFileBytes(portalServed / L"avatars\\20240001.jpg", BitmapFile(64, 64, [](int, int) {
+                           return PixelColour{0x20, 0x80, 0xE0};
+                       })));
+    // The avatar host fails the first request only.
+    ASSERT_TRUE(portal.SetFault(AvatarUrl("/avatar", "", "20240001"),
+                                R"("status": 503, "times": 1)", "avatars"));
+    // Most of the avatar control in the picture's colour; scaling shifts it by a few steps.
+    const auto pictureShown = [&] {
+        const std::vector<std::uint32_t> pixels = ScreenPixels(Control(L"loginHead").bounds);
+        const auto closeToPicture = [](std::uint32_t pixel) {
+            return std::abs(RedOf(pixel) - RedOf(kPictureColour)) <= 12 &&
+                   std::abs(GreenOf(pixel) - GreenOf(kPictureColour)) <= 12 &&
+                   std::abs(BlueOf(pixel) - BlueOf(kPictureColour)) <= 12;
+        };
+        return !pixels.empty() && std::count_if(pixels.begin(), pixels.end(), closeToPicture) >
+                                      std::ptrdiff_t(pixels.size() / 2);
+    };
+
+    ASSERT_TRUE(StartWithMainWindow());
+    ASSERT_TRUE(OpenAndSignInAsDemo());
+    EXPECT_EQ(portal.Requests("avatars").size(), 1u);
+    EXPECT_FALSE(FileExists(avatar));
+    EXPECT_FALSE(pictureShown());
+
+    ASSERT_TRUE(Click(L"login"));
+    EXPECT_TRUE(WaitUntil([&] { return ShowsSignedOut(); }, 5000)) << ShowsSignedOut();
+
+    // The host answers now: the same companion shows the picture.
+    ASSERT_TRUE(OpenAndSignInAsDemo());
+    EXPECT_EQ(portal.Requests("avatars").size(), 2u);
+    EXPECT_TRUE(FileExists(avatar));
+    EXPECT_TRUE(WaitUntil(pictureShown, 10000, 100)) << "the avatar stays blank";
     EXPECT_TRUE(ClosesCleanly());
 }

@@ -94,6 +94,57 @@ TEST(Thumbnails, TheWindowShowsFirstAndGetsItsPicturesFromAWorker)
     DestroyWindow(window.GetHWND());
 }
 
+TEST(Thumbnails, AMissedPictureIsReadAgainOnlyOnceItsFileChanges)
+{
+    TempFolder folder;
+    const std::wstring avatar = folder / L"myhead_demo.jpg";
+    const std::wstring notes = folder / L"notes.txt";
+    UiImageCache images;
+    EXPECT_EQ(nullptr, images.GetForDrawing(avatar, 60, 60));
+    EXPECT_EQ(nullptr, images.Get(avatar));
+    ASSERT_TRUE(WriteFileBytes(avatar, TwoColourBitmap(120, 120)));
+    const std::shared_ptr<UiImage> fetched = images.GetForDrawing(avatar, 60, 60);
+    ASSERT_NE(nullptr, fetched);
+    EXPECT_EQ(60, fetched->width);
+    EXPECT_EQ(fetched, images.Get(avatar)); // read once, then remembered
+
+    ASSERT_TRUE(WriteFileBytes(notes, "not a picture"));
+    EXPECT_EQ(nullptr, images.Get(notes));
+    EXPECT_EQ(nullptr, images.Get(notes));
+    ASSERT_TRUE(WriteFileBytes(notes, TwoColourBitmap(40, 40)));
+    EXPECT_NE(nullptr, images.Get(notes));
+}
+
+TEST(Thumbnails, AWindowShowsAPictureWhoseFileCameAfterItWasMissed)
+{
+    TempFolder folder;
+    const std::wstring avatar = folder / L"myhead_demo.jpg";
+    TestWindow window(L"<Window size=\"200,120\"><VerticalLayout>"
+                      L"<Control name=\"head\" float=\"true\" pos=\"10,10,70,70\"/>"
+                      L"</VerticalLayout></Window>");
+    window.onInit = [&](TestWindow& w) { w.Find<CControlUI>(L"head")->SetBkImage(avatar.c_str()); };
+    ASSERT_TRUE(window.CreateShown());
+    UiImageCache& images = window.Manager().Images();
+    CControlUI* head = window.Find<CControlUI>(L"head");
+    // The first attempt: missed on the worker and remembered as missing, so that asking again
+    // queues nothing.
+    const auto missRemembered = [&] {
+        return images.GetForDrawing(avatar, 60, 60) == nullptr && !images.IsPending(avatar);
+    };
+    ASSERT_TRUE(PumpUntil(missRemembered, 20000));
+    PumpPending();
+    EXPECT_TRUE(missRemembered());
+
+    // The second attempt fetched the file; the window is told the same picture again.
+    ASSERT_TRUE(WriteFileBytes(avatar, TwoColourBitmap(120, 120)));
+    head->SetBkImage(avatar.c_str());
+    ASSERT_TRUE(PumpUntil([&] { return images.GetForDrawing(avatar, 60, 60) != nullptr; }, 20000));
+    const std::shared_ptr<UiImage> shown = images.Get(avatar);
+    ASSERT_NE(nullptr, shown);
+    EXPECT_EQ(60, shown->width);
+    DestroyWindow(window.GetHWND());
+}
+
 TEST(Thumbnails, AWindowClosedWhileDecodingEndsCleanly)
 {
     TempFolder folder;
