@@ -1,6 +1,7 @@
 #include "UiImage.h"
 
 #include "Handles.h"
+#include "PictureFormat.h"
 
 #include <shlwapi.h>
 
@@ -27,7 +28,10 @@ namespace {
 
 std::unique_ptr<Gdiplus::Bitmap> OpenPicture(const std::string& bytes, ComPtr<IStream>& stream)
 {
-    if (bytes.empty() || bytes.size() > 0x7FFFFFFF || !EnsureGdiplus())
+    // The system also decodes TIFF, icons and metafiles, whatever a file's name says; we promise
+    // and test four formats only.
+    if (PictureFormatOf(bytes) == PictureFormat::None || bytes.size() > 0x7FFFFFFF ||
+        !EnsureGdiplus())
         return nullptr;
     *stream.Put() = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()),
                                       static_cast<UINT>(bytes.size()));
