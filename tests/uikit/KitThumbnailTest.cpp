@@ -3,12 +3,14 @@
 #include "KitTestSupport.h"
 
 #include "Files.h"
+#include "Handles.h"
 #include "TempFolder.h"
 #include "UiImage.h"
 
 #include <gtest/gtest.h>
 
 #include <oleacc.h>
+#include <shlwapi.h>
 
 #include <cstdint>
 
@@ -113,4 +115,62 @@ TEST(Thumbnails, AWindowClosedWhileDecodingEndsCleanly)
     // The worker is stopped and joined with the window's object; nothing reaches it afterwards.
     delete window;
     PumpPending();
+}
+
+TEST(Thumbnails, OnlyPngJpegBmpAndGifByTheirFirstBytesAndEveryRequestIsAnswered)
+{
+    // A TIFF that the system decodes: only the format rule keeps it out.
+    const std::string tiff = TiffFile(64, 40, {0x20, 0xE0, 0x20});
+    {
+        ASSERT_TRUE(EnsureGdiplus());
+        ComPtr<IStream> stream;
+        *stream.Put() = SHCreateMemStream(reinterpret_cast<const BYTE*>(tiff.data()),
+                                          static_cast<UINT>(tiff.size()));
+        ASSERT_TRUE(stream);
+        std::unique_ptr<Gdiplus::Bitmap> system(Gdiplus::Bitmap::FromStream(stream.Get()));
+        ASSERT_TRUE(system && system->GetLastStatus() == Gdiplus::Ok);
+        ASSERT_EQ(64u, system->GetWidth());
+    }
+    EXPECT_EQ(nullptr, DecodeImageToSize(tiff, 210, 140));
+    EXPECT_EQ(nullptr, DecodeImage(tiff, 0));
+
+    TempFolder folder;
+    struct Tile {
+        std::wstring name;
+        std::string bytes;
+        bool filled;
+    };
+    const Tile tiles[] = {
+        {L"tiff.jpg", tiff, false},
+        {L"video.jpg", std::string(50u << 20, 'v'), false},
+        {L"locked.bmp", TwoColourBitmap(64, 40), false},
+        {L"cut.png", std::string("\x89PNG\r\n\x1A\n", 8), false},
+        {L"last.bmp", TwoColourBitmap(64, 40), true},
+    };
+    std::wstring layout = L"<Window size=\"300,200\"><VerticalLayout>";
+    for (const Tile& tile : tiles) {
+        ASSERT_TRUE(WriteFileBytes(folder / tile.name, tile.bytes));
+        layout += L"<Control height=\"20\" bkimage=\"" + folder / tile.name + L"\"/>";
+    }
+    layout += L"</VerticalLayout></Window>";
+    // Open without sharing: cannot be read at all.
+    UniqueHandle locked(CreateFileW((folder / L"locked.bmp").c_str(), GENERIC_READ, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(locked);
+    TestWindow window(layout);
+    ASSERT_TRUE(window.CreateShown());
+    UiImageCache& images = window.Manager().Images();
+    ASSERT_TRUE(PumpUntil([&] { return images.IsPending(folder / L"last.bmp"); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (const Tile& tile : tiles)
+                if (images.IsPending(folder / tile.name))
+                    return false;
+            return true;
+        },
+        20000));
+    for (const Tile& tile : tiles)
+        EXPECT_EQ(tile.filled, images.Get(folder / tile.name) != nullptr)
+            << std::string(tile.name.begin(), tile.name.end());
+    DestroyWindow(window.GetHWND());
 }
