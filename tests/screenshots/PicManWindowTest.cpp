@@ -10,6 +10,7 @@
 #include "CScrollBarUI.h"
 #include "Files.h"
 #include "FolderLink.h"
+#include "ScreenshotTree.h"
 #include "TempFolder.h"
 #include "WindowDriver.h"
 
@@ -144,12 +145,10 @@ TEST(PicManWindow, TilesInRowsOfThreeAndButtonsThatFollowTheSelection)
 
 TEST(PicManWindow, OnlyFilesUnderTheFolderAndOnlyPicturesFill)
 {
-    TempFolder temp;
-    const std::wstring quill = temp / L"Quill";
-    const std::wstring elsewhere = temp / L"elsewhere";
-    ASSERT_TRUE(CreateDirectoryW(quill.c_str(), nullptr));
-    ASSERT_TRUE(CreateDirectoryW((quill + L"\\2014").c_str(), nullptr));
-    ASSERT_TRUE(CreateDirectoryW(elsewhere.c_str(), nullptr));
+    ScreenshotTree tree;
+    ASSERT_TRUE(tree.made);
+    const TempFolder& temp = tree.temp;
+    const std::wstring &quill = tree.quill, &elsewhere = tree.elsewhere;
     const std::string picture = BitmapFile(64, 40, [](int, int) {
         return PixelColour{0xE0, 0x20, 0x20};
     });

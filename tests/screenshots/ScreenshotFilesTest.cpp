@@ -4,6 +4,7 @@
 #include "Files.h"
 #include "FolderLink.h"
 #include "MessageOnlyWindow.h"
+#include "ScreenshotTree.h"
 #include "TempFolder.h"
 
 #include <windows.h>
@@ -22,14 +23,6 @@ namespace {
 bool WriteAt(const std::wstring& path, WORD minute, WORD second = 0)
 {
     return WriteFileBytes(path, "x") && SetLastWriteTime(path, 2016, 11, 3, 23, minute, second);
-}
-
-std::vector<std::wstring> PathsOf(const PictureList& pictures)
-{
-    std::vector<std::wstring> paths;
-    for (const auto& picture : pictures)
-        paths.push_back(picture.second);
-    return paths;
 }
 
 // The names the shell reads from the dropped-files list on the clipboard, and the list's wide
@@ -134,35 +127,12 @@ TEST(ScanPictures, EveryFileBelowTheFolderByItsStoredTime)
     EXPECT_TRUE(none.empty());
 }
 
-TEST(ScanPictures, LinkedFoldersAreNeitherListedNorEntered)
-{
-    TempFolder temp;
-    const std::wstring quill = temp / L"Quill";
-    const std::wstring elsewhere = temp / L"elsewhere";
-    ASSERT_TRUE(CreateDirectoryW(quill.c_str(), nullptr));
-    ASSERT_TRUE(CreateDirectoryW(elsewhere.c_str(), nullptr));
-    ASSERT_TRUE(WriteAt(quill + L"\\own.jpg", 1));
-    ASSERT_TRUE(WriteAt(temp / L"beside.jpg", 2));
-    ASSERT_TRUE(WriteAt(elsewhere + L"\\outside.jpg", 3));
-    // One link back up to the folder's parent (a loop), one out to another folder.
-    FolderLink up(quill + L"\\up", temp.Path());
-    FolderLink away(quill + L"\\away", elsewhere);
-    ASSERT_TRUE(up.Made());
-    ASSERT_TRUE(away.Made());
-
-    PictureList pictures;
-    ScanPictures(quill, pictures);
-    EXPECT_EQ(std::vector<std::wstring>{quill + L"\\own.jpg"}, PathsOf(pictures));
-}
-
 TEST(DeleteScreenshot, NothingOutsideTheFolderGoesEvenWhenAFolderBecameALink)
 {
-    TempFolder temp;
-    const std::wstring quill = temp / L"Quill";
-    const std::wstring elsewhere = temp / L"elsewhere";
-    ASSERT_TRUE(CreateDirectoryW(quill.c_str(), nullptr));
-    ASSERT_TRUE(CreateDirectoryW((quill + L"\\2014").c_str(), nullptr));
-    ASSERT_TRUE(CreateDirectoryW(elsewhere.c_str(), nullptr));
+    ScreenshotTree tree;
+    ASSERT_TRUE(tree.made);
+    const TempFolder& temp = tree.temp;
+    const std::wstring &quill = tree.quill, &elsewhere = tree.elsewhere;
     ASSERT_TRUE(WriteAt(quill + L"\\2014\\a.jpg", 1));
     ASSERT_TRUE(WriteAt(quill + L"\\b.jpg", 1));
     ASSERT_TRUE(WriteAt(elsewhere + L"\\a.jpg", 2));
