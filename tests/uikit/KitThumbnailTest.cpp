@@ -6,6 +6,8 @@
 #include "Handles.h"
 #include "TempFolder.h"
 #include "UiImage.h"
+#include "UiThumbnailDecoder.h"
+#include "WindowQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,8 @@
 #include <shlwapi.h>
 
 #include <cstdint>
+#include <iterator>
+#include <map>
 
 namespace {
 
@@ -147,30 +151,29 @@ TEST(Thumbnails, OnlyPngJpegBmpAndGifByTheirFirstBytesAndEveryRequestIsAnswered)
         {L"cut.png", std::string("\x89PNG\r\n\x1A\n", 8), false},
         {L"last.bmp", TwoColourBitmap(64, 40), true},
     };
-    std::wstring layout = L"<Window size=\"300,200\"><VerticalLayout>";
-    for (const Tile& tile : tiles) {
+    for (const Tile& tile : tiles)
         ASSERT_TRUE(WriteFileBytes(folder / tile.name, tile.bytes));
-        layout += L"<Control height=\"20\" bkimage=\"" + folder / tile.name + L"\"/>";
-    }
-    layout += L"</VerticalLayout></Window>";
     // Open without sharing: cannot be read at all.
     UniqueHandle locked(CreateFileW((folder / L"locked.bmp").c_str(), GENERIC_READ, 0, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(locked);
-    TestWindow window(layout);
-    ASSERT_TRUE(window.CreateShown());
-    UiImageCache& images = window.Manager().Images();
-    ASSERT_TRUE(PumpUntil([&] { return images.IsPending(folder / L"last.bmp"); }));
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            for (const Tile& tile : tiles)
-                if (images.IsPending(folder / tile.name))
-                    return false;
-            return true;
-        },
-        20000));
+
+    // The window's side is this thread, draining the queue itself.
+    auto queue = std::make_shared<WindowQueue>([] { return true; });
+    std::map<std::wstring, std::shared_ptr<UiImage>> delivered;
+    UiThumbnailDecoder decoder(queue,
+                               [&](const std::wstring& path, std::shared_ptr<UiImage> image) {
+                                   delivered[path] = std::move(image);
+                               });
     for (const Tile& tile : tiles)
-        EXPECT_EQ(tile.filled, images.Get(folder / tile.name) != nullptr)
+        decoder.Request(folder / tile.name, 210, 140);
+    const DWORD start = GetTickCount();
+    while (delivered.size() < std::size(tiles) && GetTickCount() - start < 20000) {
+        queue->Drain();
+        Sleep(10);
+    }
+    ASSERT_EQ(std::size(tiles), delivered.size());
+    for (const Tile& tile : tiles)
+        EXPECT_EQ(tile.filled, delivered[folder / tile.name] != nullptr)
             << std::string(tile.name.begin(), tile.name.end());
-    DestroyWindow(window.GetHWND());
 }
