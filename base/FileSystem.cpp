@@ -25,7 +25,7 @@ void CollectFiles(const std::wstring& folder, std::vector<FoundFile>& files)
             files.push_back(
                 {folder + name,
                  (static_cast<std::uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow,
-                 entry.ftLastWriteTime});
+                 entry.ftLastWriteTime, entry.dwFileAttributes});
         } else if (name != L"." && name != L".." &&
                    !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
             CollectFiles(folder + name + L"\\", files);

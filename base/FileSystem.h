@@ -29,6 +29,7 @@ struct FoundFile {
     std::wstring path; // the folder walked, a backslash, the path below it
     std::uint64_t size = 0;
     FILETIME lastWrite = {};
+    DWORD attributes = 0; // FILE_ATTRIBUTE_*, as the folder's listing gave them
 };
 
 // Every file below `folder`, depth first in the order the file system lists each folder (a

@@ -74,8 +74,45 @@ void CPicManWnd::InitWindow()
     if (auto* first =
             FindAs<CHorizontalLayoutUI>(m_PaintManager, L"TileLayoutUI1", L"HorizontalLayout"))
         m_rowTemplate.reset(static_cast<CHorizontalLayoutUI*>(first->Clone()));
-    ScanPictures(m_folder, m_pictures);
+    StartScan();
+}
+
+void CPicManWnd::StartScan()
+{
+    // The scan before has posted its listing already: a new one follows a delete, which needs
+    // tiles, and the tiles are cleared until the new listing comes. The wait is for its return.
+    if (m_scanner.Running())
+        m_scanner.Join();
+    const int scan = ++m_scansStarted;
+    m_scanner.Start("screenshot scan",
+                    [this, queue = m_PaintManager.Queue(), folder = m_folder, scan](StopSignal&) {
+                        PictureList pictures;
+                        ScanPictures(folder, pictures);
+                        // Runs on the window's thread while the window exists; the queue drops it
+                        // afterwards.
+                        queue->Post([this, scan, pictures = std::move(pictures)]() mutable {
+                            ShowPictures(scan, std::move(pictures));
+                        });
+                    });
+}
+
+void CPicManWnd::ShowPictures(int scan, PictureList pictures)
+{
+    if (scan != m_scansStarted)
+        return;
+    m_pictures = std::move(pictures);
     BuildTiles();
+    ShowSelectionOnButtons();
+}
+
+void CPicManWnd::ClearTiles()
+{
+    m_rows->RemoveAll();
+    m_pictures.clear();
+    m_tiles.clear();
+    if (m_rowTemplate)
+        m_rows->Add(m_rowTemplate->Clone());
+    ShowSelectionOnButtons();
 }
 
 void CPicManWnd::BuildTiles()
@@ -170,34 +207,30 @@ void CPicManWnd::CopySelected()
 {
     const std::vector<std::wstring> selected = SelectedFiles();
     if (selected.empty()) {
-        ShowMessageBox(kTitle, kNothingSelected, kNoticeBox);
+        ShowMessageBox(kTitle, kNothingSelected, kNoticeBox, m_hWnd);
         return;
     }
     ShowMessageBox(kTitle,
-                   CopyFilesToClipboard(selected) ? L"选中图片已复制到剪切板" : L"复制到剪切板失败",
-                   kNoticeBox);
+                   CopyFilesToClipboard(m_hWnd, selected) ? L"选中图片已复制到剪切板"
+                                                          : L"复制到剪切板失败",
+                   kNoticeBox, m_hWnd);
 }
 
 void CPicManWnd::DeleteSelected()
 {
+    // What was chosen when the player asked is what goes; the question is modal besides, so the
+    // tiles take no clicks while it is open.
+    const std::vector<std::wstring> selected = SelectedFiles();
     const LifeToken life = m_life.Token();
-    const int answer = ShowMessageBox(kTitle, L"确认删除选中文件?", kQuestionBox);
+    const int answer = ShowMessageBox(kTitle, L"确认删除选中文件?", kQuestionBox, m_hWnd);
     if (!life.Alive() || answer != 1)
         return;
-    // Read after the question: the selection may have changed while it was open.
-    const std::vector<std::wstring> selected = SelectedFiles();
     if (selected.empty()) {
-        ShowMessageBox(kTitle, kNothingSelected, kNoticeBox);
+        ShowMessageBox(kTitle, kNothingSelected, kNoticeBox, m_hWnd);
         return;
     }
     for (const std::wstring& path : selected)
-        DeleteFileW(path.c_str()); // a file that cannot go stays, without a word
-    m_rows->RemoveAll();
-    m_pictures.clear();
-    m_tiles.clear();
-    if (m_rowTemplate)
-        m_rows->Add(m_rowTemplate->Clone());
-    ScanPictures(m_folder, m_pictures);
-    BuildTiles();
-    ShowSelectionOnButtons();
+        DeleteScreenshot(m_folder, path); // a file that cannot go stays, without a word
+    ClearTiles();
+    StartScan();
 }

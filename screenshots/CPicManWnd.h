@@ -1,15 +1,17 @@
 #pragma once
 
 // The screenshot manager: every file below the screenshot folder as a tile (its picture as a
-// thumbnail, its name underneath), three to a row, oldest first. Tiles are selected by clicking
-// them; "fuzhi" puts the selected files on the clipboard as a file list, "shanchu" deletes them
-// after asking and lists the folder again. The main window opens it (one at a time) and keeps its
-// handle in a field whose address it gives here; the object clears that field and deletes itself
-// when its window is gone.
+// thumbnail, its name underneath), three to a row, oldest first; the folder is listed on a worker
+// and the tiles appear when it is done. Tiles are selected by clicking them; "fuzhi" puts the
+// selected files on the clipboard as a file list, "shanchu" deletes them after asking (the files
+// selected when it was clicked) and lists the folder again. Its boxes are modal to it. The main
+// window opens it (one at a time) and keeps its handle in a field whose address it gives here; the
+// object clears that field and deletes itself when its window is gone.
 
 #include "CBaseWnd.h"
 #include "LifeToken.h"
 #include "PictureRules.h"
+#include "WorkerThread.h"
 
 #include <map>
 #include <memory>
@@ -47,6 +49,12 @@ class CPicManWnd : public CBaseWnd {
         CLabelUI* label;
     };
 
+    // Lists the folder on a worker; ShowPictures gets the listing on the window's thread and
+    // keeps it only when no later scan was started meanwhile.
+    void StartScan();
+    void ShowPictures(int scan, PictureList pictures);
+    // Back to one empty row, nothing selected.
+    void ClearTiles();
     void BuildTiles();
     void StyleScrollBar();
     std::vector<std::wstring> SelectedFiles() const;
@@ -62,4 +70,6 @@ class CPicManWnd : public CBaseWnd {
     CContainerUI* m_rows = nullptr; // "picKuang"
     // Expires with the object: checked after a message box, which the player may outlast.
     Lifetime m_life;
+    int m_scansStarted = 0;
+    WorkerThread m_scanner; // last: joined before the members above go
 };

@@ -18,6 +18,25 @@ void PutUint32(std::string& bytes, std::size_t at, std::uint32_t value)
         bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
+void PutUint16(std::string& bytes, std::uint32_t value)
+{
+    bytes += static_cast<char>(value & 0xFF);
+    bytes += static_cast<char>((value >> 8) & 0xFF);
+}
+
+// One character as UTF-16: as it is where wchar_t already holds UTF-16 (Windows), as a pair of
+// surrogates where it holds a whole code point above the first plane (the native builds).
+void PutUtf16(std::string& bytes, std::uint32_t c)
+{
+    if (c > 0xFFFF) {
+        c -= 0x10000;
+        PutUint16(bytes, 0xD800 + (c >> 10));
+        PutUint16(bytes, 0xDC00 + (c & 0x3FF));
+    } else {
+        PutUint16(bytes, c);
+    }
+}
+
 } // namespace
 
 bool IsListedFile(const std::wstring& name)
@@ -64,17 +83,37 @@ TileRect ThumbnailRect(int position)
     return {position * 222 - 210, 10, position * 222, 150};
 }
 
-std::string DroppedFilesBlock(const std::vector<std::string>& paths)
+std::string DroppedFilesBlock(const std::vector<std::wstring>& paths)
 {
-    std::size_t size = kDropHeaderSize + 1;
-    for (const std::string& path : paths)
-        size += path.size() + 1;
-    std::string block(size, '\0');
-    PutUint32(block, 0, kDropHeaderSize); // then x, y, non-client and wide names, all 0
-    std::size_t at = kDropHeaderSize;
-    for (const std::string& path : paths) {
-        block.replace(at, path.size(), path);
-        at += path.size() + 1;
+    std::string block(kDropHeaderSize, '\0');
+    PutUint32(block, 0, kDropHeaderSize); // then x, y and non-client, all 0
+    PutUint32(block, 16, 1);              // wide names
+    for (const std::wstring& path : paths) {
+        for (wchar_t c : path)
+            PutUtf16(block, static_cast<std::uint32_t>(c));
+        PutUtf16(block, 0);
     }
+    PutUtf16(block, 0);
     return block;
+}
+
+std::vector<std::wstring> PathsBelow(const std::wstring& folder, const std::wstring& path)
+{
+    std::wstring prefix = folder;
+    if (prefix.empty() || prefix.back() != L'\\')
+        prefix += L'\\';
+    if (folder.empty() || path.size() <= prefix.size() ||
+        path.compare(0, prefix.size(), prefix) != 0)
+        return {};
+    std::vector<std::wstring> steps;
+    for (std::size_t start = prefix.size();;) {
+        const std::size_t end = path.find(L'\\', start);
+        const std::wstring name = path.substr(start, end - start);
+        if (name.empty() || name == L"." || name == L"..")
+            return {};
+        steps.push_back(path.substr(0, end));
+        if (end == std::wstring::npos)
+            return steps;
+        start = end + 1;
+    }
 }

@@ -40,7 +40,11 @@ TileRect ThumbnailRect(int position);
 constexpr int kThumbnailWidth = 210;
 constexpr int kThumbnailHeight = 140;
 
-// The shell's dropped-files block for `paths` (already in the file functions' code page): a
-// 20-byte header (list offset 20, drop point 0,0, non-client 0, wide names 0), each path with
-// its zero byte, then one more zero byte.
-std::string DroppedFilesBlock(const std::vector<std::string>& paths);
+// The shell's dropped-files block for `paths`, with wide names so that every name arrives as it
+// is: a 20-byte header (list offset 20, drop point 0,0, non-client 0, wide names 1), each path in
+// UTF-16 (little-endian) with its zero, then one more zero.
+std::string DroppedFilesBlock(const std::vector<std::wstring>& paths);
+
+// What a deletion of `path` passes through below `folder`: each sub-folder, then the file itself,
+// as full paths. Empty when `path` does not lie below `folder` or names a step "." or "..".
+std::vector<std::wstring> PathsBelow(const std::wstring& folder, const std::wstring& path);

@@ -45,19 +45,28 @@ std::wstring ScreenshotFolder()
 void ScanPictures(const std::wstring& folder, PictureList& pictures)
 {
     for (FileSystem::FoundFile& file : FileSystem::FilesBelow(folder)) {
-        if (IsListedFile(file.path.substr(file.path.rfind(L'\\') + 1)))
+        if (!(file.attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+            IsListedFile(file.path.substr(file.path.rfind(L'\\') + 1)))
             pictures.emplace(TimeTextOf(file.lastWrite), std::move(file.path));
     }
 }
 
-bool CopyFilesToClipboard(const std::vector<std::wstring>& paths)
+bool DeleteScreenshot(const std::wstring& folder, const std::wstring& path)
 {
-    std::vector<std::string> narrow;
-    narrow.reserve(paths.size());
-    for (const std::wstring& path : paths)
-        narrow.push_back(WideToFileCodePage(path));
-    const std::string block = DroppedFilesBlock(narrow);
+    const std::vector<std::wstring> steps = PathsBelow(folder, path);
+    if (steps.empty())
+        return false;
+    for (const std::wstring& step : steps) {
+        const DWORD attributes = GetFileAttributesW(step.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            return false;
+    }
+    return DeleteFileW(path.c_str()) != FALSE;
+}
 
+bool CopyFilesToClipboard(HWND owner, const std::vector<std::wstring>& paths)
+{
+    const std::string block = DroppedFilesBlock(paths);
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_SHARE, block.size());
     if (!memory)
         return false;
@@ -68,13 +77,13 @@ bool CopyFilesToClipboard(const std::vector<std::wstring>& paths)
     }
     std::memcpy(bytes, block.data(), block.size());
     GlobalUnlock(memory);
-    if (!OpenClipboard(nullptr)) {
+    // With an owner: emptied without one, the clipboard refuses the data that follows.
+    if (!OpenClipboard(owner)) {
         GlobalFree(memory);
         return false;
     }
-    EmptyClipboard();
     // Once set, the clipboard owns the block.
-    const bool set = SetClipboardData(CF_HDROP, memory) != nullptr;
+    const bool set = EmptyClipboard() && SetClipboardData(CF_HDROP, memory) != nullptr;
     CloseClipboard();
     if (!set)
         GlobalFree(memory);

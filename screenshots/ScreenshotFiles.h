@@ -1,9 +1,11 @@
 #pragma once
 
 // The screenshot manager's Win32 side without a window: where the screenshots are, the listing of
-// that folder, and the selected files on the clipboard.
+// that folder, deleting one of them, and the selected files on the clipboard.
 
 #include "PictureRules.h"
+
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -12,10 +14,17 @@
 // of "deploy.ini" beside the program stands in for the pictures folder (tests, demonstrations).
 std::wstring ScreenshotFolder();
 
-// Adds every file below `folder` (sub-folders included, links to folders not entered) except
-// "Thumbs.db" under the text of its last-write time. A missing folder adds nothing.
+// Adds every file below `folder` (sub-folders included) except "Thumbs.db" under the text of its
+// last-write time. Junctions and symbolic links, to folders or to files, are neither listed nor
+// followed: they may lead out of the folder or back up into it. A missing folder adds nothing.
+// Runs on any thread.
 void ScanPictures(const std::wstring& folder, PictureList& pictures);
 
-// Puts `paths` on the clipboard as a dropped-files list with names in the file functions' code
-// page; false when the clipboard could not take it.
-bool CopyFilesToClipboard(const std::vector<std::wstring>& paths);
+// Deletes the file `path` below `folder`, unless it or a folder on the way to it is a junction
+// or a symbolic link now (a folder may have been swapped for one since the listing). False when
+// nothing was deleted.
+bool DeleteScreenshot(const std::wstring& folder, const std::wstring& path);
+
+// Puts `paths` on the clipboard, for `owner`, as a dropped-files list with wide names; false when
+// the clipboard could not take it (another window holds it open, say).
+bool CopyFilesToClipboard(HWND owner, const std::vector<std::wstring>& paths);

@@ -2,6 +2,7 @@
 
 #include "Handles.h"
 #include "JpegThumbnail.h"
+#include "PictureFormat.h"
 
 #include <shlwapi.h>
 
@@ -28,7 +29,10 @@ namespace {
 
 std::unique_ptr<Gdiplus::Bitmap> OpenPicture(const std::string& bytes, ComPtr<IStream>& stream)
 {
-    if (bytes.empty() || bytes.size() > 0x7FFFFFFF || !EnsureGdiplus())
+    // The system also decodes TIFF, icons and metafiles, whatever a file's name says; we promise
+    // and test four formats only.
+    if (PictureFormatOf(bytes) == PictureFormat::None || bytes.size() > 0x7FFFFFFF ||
+        !EnsureGdiplus())
         return nullptr;
     *stream.Put() = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()),
                                       static_cast<UINT>(bytes.size()));
@@ -121,7 +125,7 @@ std::shared_ptr<UiImage> DecodeImageToSize(const std::string& bytes, int width, 
 {
     if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
         return nullptr;
-    if (LooksLikeJpeg(bytes)) {
+    if (PictureFormatOf(bytes) == PictureFormat::Jpeg) {
         // Screenshots: libjpeg shrinks while decoding, where GDI+ (and Wine's decoder behind it)
         // decodes every pixel first; a 1080p picture costs milliseconds instead of tens.
         if (!EnsureGdiplus())

@@ -19,7 +19,8 @@ struct UiImage;
 class UiThumbnailDecoder {
   public:
     // Runs on the window's thread, as a request of its queue, with the file's path and its
-    // picture (null for a file that is no picture).
+    // picture: null for a file that does not start as a PNG, JPEG, BMP or GIF (such a file is
+    // never read whole) and for one that could not be read or decoded. Every request is answered.
     using Deliver = std::function<void(const std::wstring&, std::shared_ptr<UiImage>)>;
 
     // `window` is the queue of the window whose thread creates and destroys this object.

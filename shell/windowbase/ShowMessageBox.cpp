@@ -29,13 +29,13 @@ std::unique_ptr<CMessageWnd> MakeBox(int kind)
 
 } // namespace
 
-int ShowMessageBox(const wchar_t* title, const wchar_t* message, int kind)
+int ShowMessageBox(const wchar_t* title, const wchar_t* message, int kind, HWND owner)
 {
     std::unique_ptr<CMessageWnd> box = MakeBox(kind);
     if (!box)
         return 0;
-    // No owner: the box disables nothing. Size 0: the layout gives it.
-    if (!box->CreateWithText(nullptr, L"", kSkinnedDialogStyle, kOwnedDialogExStyle, 0, 0, 0, 0,
+    // Without an owner the box disables nothing. Size 0: the layout gives it.
+    if (!box->CreateWithText(owner, L"", kSkinnedDialogStyle, kOwnedDialogExStyle, 0, 0, 0, 0,
                              nullptr, title, message))
         return 0;
     box->CenterWindow();

@@ -3,6 +3,9 @@
 // test reads and clicks its tiles, its boxes and the clipboard from outside.
 #include "CompanionFixture.h"
 #include "Files.h"
+#include "FolderLink.h"
+#include "MessageOnlyWindow.h"
+#include "ScreenPixels.h"
 #include "TempFolder.h"
 
 #include <oleacc.h>
@@ -10,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -20,16 +24,6 @@ constexpr UINT kOpenScreenshots = 0x40C;
 bool SetWriteTime(const std::wstring& path, int minute)
 {
     return SetLastWriteTime(path, 2014, 3, 7, 8, minute);
-}
-
-std::string FileCodePage(const std::wstring& text)
-{
-    const UINT codePage = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
-    std::string bytes(text.size() * 4, '\0');
-    bytes.resize(WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()),
-                                     bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                                     nullptr));
-    return bytes;
 }
 
 // One tile as a reader meets it: the label's text and the thumbnail's state and bounds.
@@ -181,6 +175,27 @@ class ScreenshotsTest : public CompanionTest {
         return nullptr;
     }
 
+    // Pixels of a tile's thumbnail close to the colour `rgb`, as the screen shows them.
+    static int PixelsNear(const SeenTile& tile, std::uint32_t rgb)
+    {
+        int count = 0;
+        for (std::uint32_t pixel : ScreenPixels(tile.thumbnail.bounds))
+            count += std::abs(RedOf(pixel) - RedOf(rgb)) < 24 &&
+                     std::abs(GreenOf(pixel) - GreenOf(rgb)) < 24 &&
+                     std::abs(BlueOf(pixel) - BlueOf(rgb)) < 24;
+        return count;
+    }
+    bool WaitForChecked(HWND window, const std::wstring& label, bool checked)
+    {
+        return WaitUntil(
+            [&] {
+                const std::vector<SeenTile> now = Tiles(window);
+                const SeenTile* tile = TileNamed(now, label);
+                return tile && tile->thumbnail.Checked() == checked;
+            },
+            10000);
+    }
+
     TempFolder pictures;
     const std::wstring quill = pictures / L"Quill";
 };
@@ -285,12 +300,10 @@ TEST_F(ScreenshotsTest, TilesOldestFirstCopyDeleteAndOneWindow)
     const std::wstring first = quill + L"\\100%.bmp";
     const std::wstring second = quill + L"\\激战二截图激战二截图激战";
     const ClipboardFiles copied = ReadClipboardFiles();
-    // In path order; narrow names in the file functions' code page.
+    // In path order, with wide names.
     EXPECT_EQ((std::vector<std::wstring>{first, second}), copied.names);
-    const std::string expectedBlock = std::string("\x14\0\0\0", 4) + std::string(16, '\0') +
-                                      FileCodePage(first) + '\0' + FileCodePage(second) + '\0' +
-                                      '\0';
-    EXPECT_EQ(expectedBlock, copied.block.substr(0, expectedBlock.size()));
+    EXPECT_EQ(std::string("\x14\0\0\0", 4) + std::string(12, '\0') + std::string("\1\0\0\0", 4),
+              copied.block.substr(0, 20));
 
     // Delete the two after a first "cancel".
     ASSERT_TRUE(UiProbe(manager).Click(L"shanchu"));
@@ -311,6 +324,94 @@ TEST_F(ScreenshotsTest, TilesOldestFirstCopyDeleteAndOneWindow)
     EXPECT_EQ(nullptr, TileNamed(tiles, L"100%.bmp"));
     EXPECT_EQ(L"截图\\thumbs.DB", tiles.front().label);
     EXPECT_EQ(4u, Rows(tiles).size());
+
+    EXPECT_TRUE(ClosesCleanly());
+}
+
+TEST_F(ScreenshotsTest, LinksNonPicturesWideNamesABusyClipboardAndTheChosenFilesDeleted)
+{
+    constexpr std::uint32_t kRed = 0xE02020, kGreen = 0x20E020;
+    AddPicture(L"a.bmp", 1);
+    AddFile(L"tiff.jpg", 2, TiffFile(64, 40, {0x20, 0xE0, 0x20}));
+    AddPicture(L"한글.bmp", 3);
+    AddFile(L"video.jpg", 4, std::string(50u << 20, 'v'));
+    AddPicture(L"b.bmp", 5);
+    // Beside the folder, and in a folder elsewhere; the folder links to both.
+    const std::wstring elsewhere = pictures / L"elsewhere";
+    ASSERT_TRUE(CreateDirectoryW(elsewhere.c_str(), nullptr));
+    ASSERT_TRUE(WriteFileBytes(pictures / L"beside.bmp", "beside"));
+    ASSERT_TRUE(WriteFileBytes(elsewhere + L"\\outside.bmp", "outside"));
+    FolderLink up(quill + L"\\up", pictures.Path());
+    FolderLink away(quill + L"\\away", elsewhere);
+    ASSERT_TRUE(up.Made());
+    ASSERT_TRUE(away.Made());
+    ASSERT_TRUE(Start());
+    ASSERT_NE(nullptr, WaitForMainWindow());
+
+    HWND manager = Open();
+    ASSERT_NE(nullptr, manager);
+    std::vector<SeenTile> tiles = Tiles(manager);
+    std::vector<std::wstring> labels;
+    for (const SeenTile& tile : tiles)
+        labels.push_back(tile.label);
+    EXPECT_EQ(
+        (std::vector<std::wstring>{L"a.bmp", L"tiff.jpg", L"한글.bmp", L"video.jpg", L"b.bmp"}),
+        labels);
+    ASSERT_EQ(5u, tiles.size());
+    // The first row as the screen shows it: pictures fill, the TIFF stays empty.
+    const int thumbnailArea = 210 * 140;
+    EXPECT_GT(PixelsNear(tiles[0], kRed), thumbnailArea / 2);
+    EXPECT_EQ(0, PixelsNear(tiles[1], kGreen));
+    EXPECT_EQ(0, PixelsNear(tiles[1], kRed));
+    EXPECT_GT(PixelsNear(tiles[2], kRed), thumbnailArea / 2);
+
+    // A name outside the Chinese code page reaches the clipboard as it is.
+    const std::wstring korean = quill + L"\\한글.bmp";
+    ClickTile(manager, *TileNamed(tiles, L"한글.bmp"));
+    ASSERT_TRUE(WaitForChecked(manager, L"한글.bmp", true));
+    ASSERT_TRUE(UiProbe(manager).Click(L"fuzhi"));
+    SeenBox box = WaitForBox();
+    EXPECT_EQ(L"选中图片已复制到剪切板", box.message);
+    ASSERT_TRUE(Answer(box, L"yesBtn"));
+    EXPECT_EQ(std::vector<std::wstring>{korean}, ReadClipboardFiles().names);
+
+    // Held open by a window of this process: the copy says it failed.
+    MessageOnlyWindow holder([](UINT, WPARAM, LPARAM) { return std::nullopt; });
+    ASSERT_TRUE(OpenClipboard(holder.Handle()));
+    ASSERT_TRUE(UiProbe(manager).Click(L"fuzhi"));
+    box = WaitForBox();
+    EXPECT_EQ(L"复制到剪切板失败", box.message);
+    CloseClipboard();
+    ASSERT_TRUE(Answer(box, L"yesBtn"));
+
+    // "b.bmp" clicked while the question is open: the manager takes no input then, and what was
+    // selected when "shanchu" was clicked is what goes.
+    ASSERT_TRUE(UiProbe(manager).Click(L"shanchu"));
+    box = WaitForBox();
+    EXPECT_EQ(L"确认删除选中文件?", box.message);
+    EXPECT_FALSE(IsWindowEnabled(manager));
+    ClickTile(manager, *TileNamed(tiles, L"b.bmp"));
+    WaitForChecked(manager, L"b.bmp", true); // a click that came through would show here
+    ASSERT_TRUE(Answer(box, L"yesBtn"));
+    ASSERT_TRUE(WaitUntil([&] { return Tiles(manager).size() == 4; }, 10000));
+    EXPECT_TRUE(IsWindowEnabled(manager));
+    EXPECT_FALSE(FileExists(korean));
+    EXPECT_TRUE(FileExists(quill + L"\\b.bmp"));
+
+    // Everything listed deleted: nothing outside the folder goes.
+    tiles = Tiles(manager);
+    for (const SeenTile& tile : tiles) {
+        ClickTile(manager, tile);
+        ASSERT_TRUE(WaitForChecked(manager, tile.label, true));
+    }
+    ASSERT_TRUE(UiProbe(manager).Click(L"shanchu"));
+    box = WaitForBox();
+    ASSERT_TRUE(Answer(box, L"yesBtn"));
+    ASSERT_TRUE(WaitUntil([&] { return Tiles(manager).empty(); }, 10000));
+    EXPECT_FALSE(FileExists(quill + L"\\b.bmp"));
+    EXPECT_TRUE(FileExists(pictures / L"beside.bmp"));
+    EXPECT_TRUE(FileExists(elsewhere + L"\\outside.bmp"));
+    EXPECT_TRUE(FolderExists(quill + L"\\away"));
 
     EXPECT_TRUE(ClosesCleanly());
 }

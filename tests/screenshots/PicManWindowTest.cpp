@@ -1,5 +1,6 @@
 // The screenshot manager's window in this process, on a folder of the test's: the tiles' places,
-// the buttons' images following the selection, and the main window's handle field.
+// the buttons' images following the selection, the main window's handle field, and what a folder
+// with links and files that are no pictures shows.
 #include "CPicManWnd.h"
 
 #include "CButtonUI.h"
@@ -8,6 +9,8 @@
 #include "CLabelUI.h"
 #include "CScrollBarUI.h"
 #include "Files.h"
+#include "FolderLink.h"
+#include "ScreenshotTree.h"
 #include "TempFolder.h"
 #include "WindowDriver.h"
 
@@ -32,24 +35,60 @@ std::wstring Image(CPaintManagerUI& manager, const wchar_t* button)
     return static_cast<CButtonUI*>(manager.FindControl(button))->GetNormalImage();
 }
 
+// Creates and shows the window on `folder`; null when it could not be created.
+OpenWindow* OpenOn(const std::wstring& folder, HWND& slot)
+{
+    CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
+    auto* window = new OpenWindow(&slot);
+    window->SetFolder(folder);
+    if (!window->Create(nullptr, L"", kSkinnedDialogStyle, WS_EX_WINDOWEDGE, 0, 0, 0, 0))
+        return nullptr;
+    slot = window->GetHWND();
+    window->ShowWindow(true, false);
+    return window;
+}
+
+// The tiles' thumbnails in row order.
+std::vector<CCheckBoxUI*> Thumbnails(CPaintManagerUI& manager)
+{
+    std::vector<CCheckBoxUI*> thumbnails;
+    auto* rows = static_cast<CContainerUI*>(manager.FindControl(L"picKuang"));
+    for (int r = 0; rows && r < rows->GetCount(); ++r) {
+        auto* row = static_cast<CContainerUI*>(rows->GetItemAt(r));
+        for (int i = 1; i < row->GetCount(); i += 2)
+            thumbnails.push_back(static_cast<CCheckBoxUI*>(row->GetItemAt(i)));
+    }
+    return thumbnails;
+}
+
+// The thumbnails once the listing has come from the worker.
+std::vector<CCheckBoxUI*> WaitForTiles(CPaintManagerUI& manager, size_t count)
+{
+    std::vector<CCheckBoxUI*> thumbnails;
+    PumpUntil(
+        [&] {
+            thumbnails = Thumbnails(manager);
+            return thumbnails.size() >= count;
+        },
+        10000);
+    return thumbnails;
+}
+
 } // namespace
 
 TEST(PicManWindow, TilesInRowsOfThreeAndButtonsThatFollowTheSelection)
 {
-    CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
     TempFolder folder;
     for (WORD minute : {4, 1, 3, 2})
         ASSERT_TRUE(WriteAt(folder / (L"shot" + std::to_wstring(minute) + L".jpg"), minute));
 
     HWND slot = nullptr;
-    auto* window = new OpenWindow(&slot);
-    window->SetFolder(folder.Path());
-    ASSERT_NE(nullptr,
-              window->Create(nullptr, L"", kSkinnedDialogStyle, WS_EX_WINDOWEDGE, 0, 0, 0, 0));
-    slot = window->GetHWND();
-    window->ShowWindow(true, false);
-    PumpPending();
+    OpenWindow* window = OpenOn(folder.Path(), slot);
+    ASSERT_NE(nullptr, window);
     CPaintManagerUI& manager = window->Manager();
+    // Listed on a worker: the window is there before its tiles.
+    EXPECT_TRUE(Thumbnails(manager).empty());
+    ASSERT_EQ(4u, WaitForTiles(manager, 4).size());
 
     auto* rows = static_cast<CContainerUI*>(manager.FindControl(L"picKuang"));
     ASSERT_NE(nullptr, rows);
@@ -100,6 +139,68 @@ TEST(PicManWindow, TilesInRowsOfThreeAndButtonsThatFollowTheSelection)
     EXPECT_EQ(1u, ThreadWindows(L"MessageWnd").size());
 
     // Gone: the object has cleared the field.
+    DestroyWindow(slot);
+    EXPECT_EQ(nullptr, slot);
+}
+
+TEST(PicManWindow, OnlyFilesUnderTheFolderAndOnlyPicturesFill)
+{
+    ScreenshotTree tree;
+    ASSERT_TRUE(tree.made);
+    const TempFolder& temp = tree.temp;
+    const std::wstring &quill = tree.quill, &elsewhere = tree.elsewhere;
+    const std::string picture = BitmapFile(64, 40, [](int, int) {
+        return PixelColour{0xE0, 0x20, 0x20};
+    });
+    // Name, minute, bytes, whether its tile fills.
+    const struct {
+        const wchar_t* name;
+        WORD minute;
+        std::string bytes;
+        bool filled;
+    } files[] = {
+        {L"first.bmp", 1, picture, true},
+        {L"tiff.jpg", 2, TiffFile(64, 40, {0x20, 0x20, 0xE0}), false},
+        {L"2014\\video.jpg", 3, std::string(50u << 20, '\0'), false},
+        {L"2014\\second.bmp", 4, picture, true},
+        {L"notes.txt", 5, "not a picture", false},
+        {L"third.bmp", 6, picture, true},
+    };
+    for (const auto& file : files) {
+        ASSERT_TRUE(WriteFileBytes(quill + L"\\" + file.name, file.bytes));
+        ASSERT_TRUE(SetLastWriteTime(quill + L"\\" + file.name, 2019, 6, 1, 0, file.minute));
+    }
+    ASSERT_TRUE(WriteFileBytes(temp / L"beside.bmp", picture));
+    ASSERT_TRUE(WriteFileBytes(elsewhere + L"\\outside.bmp", picture));
+    // A loop back up to the folder's parent and a way out to another folder.
+    FolderLink up(quill + L"\\up", temp.Path());
+    FolderLink away(quill + L"\\2014\\away", elsewhere);
+    ASSERT_TRUE(up.Made());
+    ASSERT_TRUE(away.Made());
+
+    HWND slot = nullptr;
+    OpenWindow* window = OpenOn(quill, slot);
+    ASSERT_NE(nullptr, window);
+    CPaintManagerUI& manager = window->Manager();
+    const std::vector<CCheckBoxUI*> thumbnails = WaitForTiles(manager, 6);
+    ASSERT_EQ(6u, thumbnails.size());
+    // Painted now: every tile asks the worker for its picture.
+    UpdateWindow(slot);
+    UiImageCache& images = manager.Images();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (const auto& file : files)
+                if (images.IsPending(quill + L"\\" + file.name))
+                    return false;
+            return true;
+        },
+        20000));
+    for (size_t i = 0; i < thumbnails.size(); ++i) {
+        const std::wstring path = quill + L"\\" + files[i].name;
+        SCOPED_TRACE(std::string(path.begin(), path.end()));
+        EXPECT_EQ(path, thumbnails[i]->GetBkImage());
+        EXPECT_EQ(files[i].filled, images.Get(path) != nullptr);
+    }
     DestroyWindow(slot);
     EXPECT_EQ(nullptr, slot);
 }

@@ -104,18 +104,68 @@ TEST(Tiles, ThreeTilesOf222PixelsToARow)
     }
 }
 
-TEST(DroppedFiles, HeaderThenZeroEndedNarrowPathsThenOneMoreZero)
+namespace {
+
+// Each character as two bytes, low byte first.
+std::string Utf16(const std::u16string& text)
 {
-    const std::string block = DroppedFilesBlock({"C:\\a%b.jpg", "C:\\\xBD\xD8\xCD\xBC.png"});
+    std::string bytes;
+    for (char16_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST(DroppedFiles, HeaderWithWideNamesThenEachPathInUtf16ThenOneMoreZero)
+{
+    // "%" stays as it is; Korean and a character beyond the first plane have no place in the
+    // Chinese code page.
+    const std::string block =
+        DroppedFilesBlock({L"C:\\a%b.jpg", L"C:\\\uD55C\uAE00.png", L"C:\\\U00020000"});
     const std::string expected =
-        std::string("\x14\0\0\0", 4) + std::string(16, '\0') + std::string("C:\\a%b.jpg\0", 11) +
-        std::string("C:\\\xBD\xD8\xCD\xBC.png\0", 12) + std::string(1, '\0');
+        std::string("\x14\0\0\0", 4) + std::string(12, '\0') + std::string("\1\0\0\0", 4) +
+        Utf16(u"C:\\a%b.jpg") + std::string(2, '\0') + Utf16(u"C:\\\uD55C\uAE00.png") +
+        std::string(2, '\0') + Utf16(u"C:\\\U00020000") + std::string(4, '\0');
     EXPECT_EQ(expected, block);
-    EXPECT_EQ(20u + 11u + 12u + 1u, block.size());
 }
 
 TEST(DroppedFiles, AnEmptyListIsTheHeaderAndOneZero)
 {
     const std::string block = DroppedFilesBlock({});
-    EXPECT_EQ(std::string("\x14\0\0\0", 4) + std::string(17, '\0'), block);
+    EXPECT_EQ(std::string("\x14\0\0\0", 4) + std::string(12, '\0') + std::string("\1\0\0\0", 4) +
+                  std::string(2, '\0'),
+              block);
+}
+
+TEST(Deleting, OnlyPathsBelowTheFolderStepByStep)
+{
+    using Steps = std::vector<std::wstring>;
+    const struct {
+        const wchar_t* folder;
+        const wchar_t* path;
+        Steps steps;
+    } cases[] = {
+        {L"C:\\Q", L"C:\\Q\\a.jpg", {L"C:\\Q\\a.jpg"}},
+        {L"C:\\Q\\", L"C:\\Q\\a.jpg", {L"C:\\Q\\a.jpg"}},
+        {L"C:\\Q",
+         L"C:\\Q\\2014\\b\\a.jpg",
+         {L"C:\\Q\\2014", L"C:\\Q\\2014\\b", L"C:\\Q\\2014\\b\\a.jpg"}},
+        // Not below: a neighbour sharing the start of the name, the folder itself, elsewhere.
+        {L"C:\\Q", L"C:\\Quill\\a.jpg", {}},
+        {L"C:\\Q", L"C:\\Q", {}},
+        {L"C:\\Q", L"C:\\Q\\", {}},
+        {L"C:\\Q", L"D:\\a.jpg", {}},
+        {L"", L"\\a.jpg", {}},
+        // Steps that climb or stand still, and empty ones.
+        {L"C:\\Q", L"C:\\Q\\..\\a.jpg", {}},
+        {L"C:\\Q", L"C:\\Q\\b\\..\\..\\a.jpg", {}},
+        {L"C:\\Q", L"C:\\Q\\.\\a.jpg", {}},
+        {L"C:\\Q", L"C:\\Q\\b\\\\a.jpg", {}},
+        {L"C:\\Q", L"C:\\Q\\b\\", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.steps, PathsBelow(c.folder, c.path)) << std::wstring(c.path).size();
 }

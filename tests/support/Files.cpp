@@ -104,3 +104,50 @@ bool SetLastWriteTime(const std::wstring& path, int year, int month, int day, in
     CloseHandle(file);
     return set;
 }
+
+std::string TiffFile(int width, int height, PixelColour colour)
+{
+    // Header, one directory of nine entries, the three sample sizes, then the pixels.
+    constexpr uint32_t kEntries = 9, kDirectory = 8,
+                       kSampleSizes = kDirectory + 2 + kEntries * 12 + 4,
+                       kPixels = kSampleSizes + 6;
+    const uint32_t pixelBytes = static_cast<uint32_t>(width) * height * 3;
+    std::string tiff(kPixels + pixelBytes, '\0');
+    auto put16 = [&](size_t at, uint32_t value) {
+        tiff[at] = static_cast<char>(value);
+        tiff[at + 1] = static_cast<char>(value >> 8);
+    };
+    auto put32 = [&](size_t at, uint32_t value) {
+        put16(at, value & 0xFFFF);
+        put16(at + 2, value >> 16);
+    };
+    tiff[0] = tiff[1] = 'I';
+    put16(2, 42);
+    put32(4, kDirectory);
+    put16(kDirectory, kEntries);
+    const uint32_t kShort = 3, kLong = 4;
+    const uint32_t entries[kEntries][4] = {
+        {256, kShort, 1, static_cast<uint32_t>(width)},  // width
+        {257, kShort, 1, static_cast<uint32_t>(height)}, // length
+        {258, kShort, 3, kSampleSizes},                  // bits per sample
+        {259, kShort, 1, 1},                             // no compression
+        {262, kShort, 1, 2},                             // RGB
+        {273, kLong, 1, kPixels},                        // strip offset
+        {277, kShort, 1, 3},                             // samples per pixel
+        {278, kShort, 1, static_cast<uint32_t>(height)}, // rows per strip
+        {279, kLong, 1, pixelBytes},                     // strip bytes
+    };
+    for (uint32_t i = 0; i < kEntries; ++i) {
+        const size_t at = kDirectory + 2 + i * 12;
+        put16(at, entries[i][0]);
+        put16(at + 2, entries[i][1]);
+        put32(at + 4, entries[i][2]);
+        put32(at + 8, entries[i][3]);
+    }
+    for (int i = 0; i < 3; ++i)
+        put16(kSampleSizes + 2 * i, 8);
+    for (uint32_t at = kPixels; at < tiff.size(); at += 3)
+        for (int i = 0; i < 3; ++i)
+            tiff[at + i] = static_cast<char>(colour[i]);
+    return tiff;
+}

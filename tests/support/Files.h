@@ -20,3 +20,7 @@ std::wstring TestProgramFolder();
 using PixelColour = std::array<unsigned char, 3>;
 std::string BitmapFile(int width, int height,
                        const std::function<PixelColour(int x, int y)>& colour);
+
+// The bytes of an uncompressed, little-endian RGB TIFF file of one colour: a picture the system's
+// decoders read, in a format our windows do not show.
+std::string TiffFile(int width, int height, PixelColour colour);

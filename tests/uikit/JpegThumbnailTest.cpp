@@ -184,6 +184,4 @@ TEST(JpegThumbnailTest, RefusesWhatIsNoPictureOrTooLarge)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.decodes, DecodeJpegToSize(c.bytes, c.width, c.height, c.maxPixels).has_value());
     }
-    EXPECT_TRUE(LooksLikeJpeg(small));
-    EXPECT_FALSE(LooksLikeJpeg("\xFF\xD8"));
 }

@@ -3,14 +3,20 @@
 #include "KitTestSupport.h"
 
 #include "Files.h"
+#include "Handles.h"
 #include "TempFolder.h"
 #include "UiImage.h"
+#include "UiThumbnailDecoder.h"
+#include "WindowQueue.h"
 
 #include <gtest/gtest.h>
 
 #include <oleacc.h>
+#include <shlwapi.h>
 
 #include <cstdint>
+#include <iterator>
+#include <map>
 
 namespace {
 
@@ -164,4 +170,61 @@ TEST(Thumbnails, AWindowClosedWhileDecodingEndsCleanly)
     // The worker is stopped and joined with the window's object; nothing reaches it afterwards.
     delete window;
     PumpPending();
+}
+
+TEST(Thumbnails, OnlyPngJpegBmpAndGifByTheirFirstBytesAndEveryRequestIsAnswered)
+{
+    // A TIFF that the system decodes: only the format rule keeps it out.
+    const std::string tiff = TiffFile(64, 40, {0x20, 0xE0, 0x20});
+    {
+        ASSERT_TRUE(EnsureGdiplus());
+        ComPtr<IStream> stream;
+        *stream.Put() = SHCreateMemStream(reinterpret_cast<const BYTE*>(tiff.data()),
+                                          static_cast<UINT>(tiff.size()));
+        ASSERT_TRUE(stream);
+        std::unique_ptr<Gdiplus::Bitmap> system(Gdiplus::Bitmap::FromStream(stream.Get()));
+        ASSERT_TRUE(system && system->GetLastStatus() == Gdiplus::Ok);
+        ASSERT_EQ(64u, system->GetWidth());
+    }
+    EXPECT_EQ(nullptr, DecodeImageToSize(tiff, 210, 140));
+    EXPECT_EQ(nullptr, DecodeImage(tiff, 0));
+
+    TempFolder folder;
+    struct Tile {
+        std::wstring name;
+        std::string bytes;
+        bool filled;
+    };
+    const Tile tiles[] = {
+        {L"tiff.jpg", tiff, false},
+        {L"video.jpg", std::string(50u << 20, 'v'), false},
+        {L"locked.bmp", TwoColourBitmap(64, 40), false},
+        {L"cut.png", std::string("\x89PNG\r\n\x1A\n", 8), false},
+        {L"last.bmp", TwoColourBitmap(64, 40), true},
+    };
+    for (const Tile& tile : tiles)
+        ASSERT_TRUE(WriteFileBytes(folder / tile.name, tile.bytes));
+    // Open without sharing: cannot be read at all.
+    UniqueHandle locked(CreateFileW((folder / L"locked.bmp").c_str(), GENERIC_READ, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(locked);
+
+    // The window's side is this thread, draining the queue itself.
+    auto queue = std::make_shared<WindowQueue>([] { return true; });
+    std::map<std::wstring, std::shared_ptr<UiImage>> delivered;
+    UiThumbnailDecoder decoder(queue,
+                               [&](const std::wstring& path, std::shared_ptr<UiImage> image) {
+                                   delivered[path] = std::move(image);
+                               });
+    for (const Tile& tile : tiles)
+        decoder.Request(folder / tile.name, 210, 140);
+    const DWORD start = GetTickCount();
+    while (delivered.size() < std::size(tiles) && GetTickCount() - start < 20000) {
+        queue->Drain();
+        Sleep(10);
+    }
+    ASSERT_EQ(std::size(tiles), delivered.size());
+    for (const Tile& tile : tiles)
+        EXPECT_EQ(tile.filled, delivered[folder / tile.name] != nullptr)
+            << std::string(tile.name.begin(), tile.name.end());
 }

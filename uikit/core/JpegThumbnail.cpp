@@ -1,5 +1,7 @@
 #include "JpegThumbnail.h"
 
+#include "PictureFormat.h"
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstddef>
@@ -190,17 +192,11 @@ BgraPicture Resize(const BgraPicture& source, int width, int height)
 
 } // namespace
 
-bool LooksLikeJpeg(std::string_view bytes)
-{
-    return bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-           static_cast<unsigned char>(bytes[1]) == 0xD8 &&
-           static_cast<unsigned char>(bytes[2]) == 0xFF;
-}
-
 std::optional<BgraPicture> DecodeJpegToSize(std::string_view bytes, int width, int height,
                                             std::uint64_t maxPixels)
 {
-    if (!LooksLikeJpeg(bytes) || width <= 0 || height <= 0 ||
+    if (PictureFormatOf(std::string(bytes.substr(0, 3))) != PictureFormat::Jpeg || width <= 0 ||
+        height <= 0 ||
         static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > maxPixels ||
         bytes.size() > std::numeric_limits<unsigned long>::max())
         return std::nullopt;

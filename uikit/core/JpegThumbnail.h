@@ -21,9 +21,6 @@ struct BgraPicture {
 // allocated: 67 million pixels, an 8192 x 8192 picture; screenshots of an 8K screen are 33 million.
 constexpr std::uint64_t kMaxJpegPixels = 8192ull * 8192ull;
 
-// True when the bytes start as every JPEG file does (FF D8 FF).
-bool LooksLikeJpeg(std::string_view bytes);
-
 // Decodes a JPEG picture to exactly `width` x `height` pixels, stretched as the picture is drawn
 // into a box of that size (the aspect ratio is not kept; the caller chooses the box). Grey, RGB,
 // YCbCr, CMYK and YCCK pictures (Adobe's inverted CMYK when the file carries Adobe's marker),
