@@ -13,13 +13,16 @@ DWORD Attributes(const std::wstring& path)
     return GetFileAttributesW(path.c_str());
 }
 
-void CollectFiles(const std::wstring& folder, std::vector<FoundFile>& files)
+void CollectFiles(const std::wstring& folder, std::vector<FoundFile>& files,
+                  const std::atomic<bool>* stop)
 {
     WIN32_FIND_DATAW entry;
     FindHandle search(FindFirstFileW((folder + L"*").c_str(), &entry));
     if (!search)
         return;
     do {
+        if (stop && stop->load())
+            return;
         const std::wstring name = entry.cFileName;
         if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
             files.push_back(
@@ -28,7 +31,7 @@ void CollectFiles(const std::wstring& folder, std::vector<FoundFile>& files)
                  entry.ftLastWriteTime, entry.dwFileAttributes});
         } else if (name != L"." && name != L".." &&
                    !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-            CollectFiles(folder + name + L"\\", files);
+            CollectFiles(folder + name + L"\\", files, stop);
         }
     } while (FindNextFileW(search.Get(), &entry));
 }
@@ -80,12 +83,12 @@ bool WriteWholeFile(const std::wstring& path, const std::string& bytes)
     return true;
 }
 
-std::vector<FoundFile> FilesBelow(const std::wstring& folder)
+std::vector<FoundFile> FilesBelow(const std::wstring& folder, const std::atomic<bool>* stop)
 {
     std::vector<FoundFile> files;
     if (folder.empty())
         return files;
-    CollectFiles(folder.back() == L'\\' ? folder : folder + L'\\', files);
+    CollectFiles(folder.back() == L'\\' ? folder : folder + L'\\', files, stop);
     return files;
 }
 

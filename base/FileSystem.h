@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,7 +36,9 @@ struct FoundFile {
 // Every file below `folder`, depth first in the order the file system lists each folder (a
 // sub-folder's files where the sub-folder is listed). A folder that is a junction or a symbolic
 // link is neither listed nor entered: it may lead anywhere, including back up the tree. A file
-// that is a reparse point is listed like any other. A missing folder gives nothing.
-std::vector<FoundFile> FilesBelow(const std::wstring& folder);
+// that is a reparse point is listed like any other. A missing folder gives nothing. Once `stop`
+// (when given) is set, the walk ends with what it has found.
+std::vector<FoundFile> FilesBelow(const std::wstring& folder,
+                                  const std::atomic<bool>* stop = nullptr);
 
 } // namespace FileSystem

@@ -85,9 +85,12 @@ void CPicManWnd::StartScan()
         m_scanner.Join();
     const int scan = ++m_scansStarted;
     m_scanner.Start("screenshot scan",
-                    [this, queue = m_PaintManager.Queue(), folder = m_folder, scan](StopSignal&) {
+                    [this, queue = m_PaintManager.Queue(), folder = m_folder, scan](StopSignal& stop) {
                         PictureList pictures;
-                        ScanPictures(folder, pictures);
+                        // Closing the window ends a long walk at once.
+                        ScanPictures(folder, pictures, &stop.Flag());
+                        if (stop.Requested())
+                            return;
                         // Runs on the window's thread while the window exists; the queue drops it
                         // afterwards.
                         queue->Post([this, scan, pictures = std::move(pictures)]() mutable {

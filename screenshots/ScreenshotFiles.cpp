@@ -42,9 +42,10 @@ std::wstring ScreenshotFolder()
     return PicturesFolder() + L"\\Quill";
 }
 
-void ScanPictures(const std::wstring& folder, PictureList& pictures)
+void ScanPictures(const std::wstring& folder, PictureList& pictures,
+                  const std::atomic<bool>* stop)
 {
-    for (FileSystem::FoundFile& file : FileSystem::FilesBelow(folder)) {
+    for (FileSystem::FoundFile& file : FileSystem::FilesBelow(folder, stop)) {
         if (!(file.attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
             IsListedFile(file.path.substr(file.path.rfind(L'\\') + 1)))
             pictures.emplace(TimeTextOf(file.lastWrite), std::move(file.path));

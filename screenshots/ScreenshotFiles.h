@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,9 @@ std::wstring ScreenshotFolder();
 // Adds every file below `folder` (sub-folders included) except "Thumbs.db" under the text of its
 // last-write time. Junctions and symbolic links, to folders or to files, are neither listed nor
 // followed: they may lead out of the folder or back up into it. A missing folder adds nothing.
-// Runs on any thread.
-void ScanPictures(const std::wstring& folder, PictureList& pictures);
+// Runs on any thread; once `stop` (when given) is set it ends with what it has found.
+void ScanPictures(const std::wstring& folder, PictureList& pictures,
+                  const std::atomic<bool>* stop = nullptr);
 
 // Deletes the file `path` below `folder`, unless it or a folder on the way to it is a junction
 // or a symbolic link now (a folder may have been swapped for one since the listing). False when

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -119,6 +120,9 @@ TEST(FileSystem, FilesBelowListsEveryFileDepthFirstWithSizeAndTime)
     EXPECT_EQ(PathsOf(FileSystem::FilesBelow(temp.Path() + L"\\")), expected);
     EXPECT_TRUE(FileSystem::FilesBelow(temp / L"missing").empty());
     EXPECT_TRUE(FileSystem::FilesBelow(L"").empty());
+    // A walk asked to stop lists nothing more.
+    const std::atomic<bool> stopped{true};
+    EXPECT_TRUE(FileSystem::FilesBelow(temp.Path(), &stopped).empty());
 }
 
 TEST(FileSystem, FilesBelowNeverEntersALinkedFolder)
