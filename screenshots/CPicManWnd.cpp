@@ -84,19 +84,19 @@ void CPicManWnd::StartScan()
     if (m_scanner.Running())
         m_scanner.Join();
     const int scan = ++m_scansStarted;
-    m_scanner.Start("screenshot scan",
-                    [this, queue = m_PaintManager.Queue(), folder = m_folder, scan](StopSignal& stop) {
-                        PictureList pictures;
-                        // Closing the window ends a long walk at once.
-                        ScanPictures(folder, pictures, &stop.Flag());
-                        if (stop.Requested())
-                            return;
-                        // Runs on the window's thread while the window exists; the queue drops it
-                        // afterwards.
-                        queue->Post([this, scan, pictures = std::move(pictures)]() mutable {
-                            ShowPictures(scan, std::move(pictures));
-                        });
-                    });
+    m_scanner.Start("screenshot scan", [this, queue = m_PaintManager.Queue(), folder = m_folder,
+                                        scan](StopSignal& stop) {
+        PictureList pictures;
+        // Closing the window ends a long walk at once.
+        ScanPictures(folder, pictures, &stop.Flag());
+        if (stop.Requested())
+            return;
+        // Runs on the window's thread while the window exists; the queue drops it
+        // afterwards.
+        queue->Post([this, scan, pictures = std::move(pictures)]() mutable {
+            ShowPictures(scan, std::move(pictures));
+        });
+    });
 }
 
 void CPicManWnd::ShowPictures(int scan, PictureList pictures)

@@ -42,8 +42,7 @@ std::wstring ScreenshotFolder()
     return PicturesFolder() + L"\\Quill";
 }
 
-void ScanPictures(const std::wstring& folder, PictureList& pictures,
-                  const std::atomic<bool>* stop)
+void ScanPictures(const std::wstring& folder, PictureList& pictures, const std::atomic<bool>* stop)
 {
     for (FileSystem::FoundFile& file : FileSystem::FilesBelow(folder, stop)) {
         if (!(file.attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
