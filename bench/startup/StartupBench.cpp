@@ -1,11 +1,14 @@
 // Cold start under Wine: from CreateProcess to the first visible top-level window of the given
-// class in the new process, for two programs in turn, several runs each; each window is closed,
-// its process awaited and the system left to settle before the next start. Prints every run,
-// both medians and their ratio. Beside each start it prints when the window's thread first
-// answered a message after that: both programs paint their window before they reach their message
-// loop, so the window has been painted by then.
+// class in the new process, for three starts in turn each round: the companion, a bare window
+// program and the companion again from a second installation whose server base the stand-in
+// servers answer only after a delay; each window is closed, its process awaited and the system
+// left to settle before the next start. Prints every run, the medians, their ratios, the
+// companion's extra time over the bare window in both series and that extra in delays. Beside
+// each start it prints when the window's thread first answered a message after that: both
+// programs paint their window before they reach their message loop, so the window has been
+// painted by then.
 //
-//   startup_bench RUNS FOLDER_A EXE_A CLASS_A FOLDER_B EXE_B CLASS_B
+//   startup_bench RUNS DELAY_MS BARE_FOLDER BARE_EXE BARE_CLASS FOLDER EXE CLASS DELAYED_FOLDER
 #include "BenchSupport.h"
 #include "Handles.h"
 
@@ -71,42 +74,66 @@ double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// One program's starts over the rounds.
+struct Series {
+    std::wstring folder;
+    std::wstring exe;
+    const wchar_t* className;
+    const wchar_t* label;
+    std::vector<double> shown, answered;
+};
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc != 8) {
-        std::fprintf(stderr,
-                     "usage: startup_bench RUNS FOLDER_A EXE_A CLASS_A FOLDER_B EXE_B CLASS_B\n");
+    if (argc != 10) {
+        std::fprintf(stderr, "usage: startup_bench RUNS DELAY_MS BARE_FOLDER BARE_EXE BARE_CLASS "
+                             "FOLDER EXE CLASS DELAYED_FOLDER\n");
         return 2;
     }
     const int runs = _wtoi(argv[1]);
-    std::vector<double> a, b, answeredA, answeredB;
+    const double delayMs = _wtof(argv[2]);
+    Series bare{argv[3], argv[4], argv[5], L"bare window", {}, {}};
+    Series companion{argv[6], argv[7], argv[8], L"companion", {}, {}};
+    Series delayed{argv[9], argv[7], argv[8], L"companion, fetches delayed", {}, {}};
+    Series* const order[] = {&companion, &bare, &delayed};
     for (int run = 1; run <= runs; ++run) {
-        Sleep(kSettleMs);
-        const Start first = TimeOneStart(argv[2], argv[3], argv[4]);
-        Sleep(kSettleMs);
-        const Start second = TimeOneStart(argv[5], argv[6], argv[7]);
-        if (first.shown < 0 || second.shown < 0) {
-            std::fprintf(stderr, "run %d: a window did not appear\n", run);
-            return 1;
+        std::printf("run %d:", run);
+        for (Series* series : order) {
+            Sleep(kSettleMs);
+            const Start start = TimeOneStart(series->folder, series->exe, series->className);
+            if (start.shown < 0 || start.answered < 0) {
+                std::fprintf(stderr, "\nrun %d: the %ls window did not %s\n", run, series->label,
+                             start.shown < 0 ? "appear" : "answer");
+                return 1;
+            }
+            std::printf(" %ls %.0f ms (answers at %.0f);", series->label, start.shown,
+                        start.answered);
+            series->shown.push_back(start.shown);
+            series->answered.push_back(start.answered);
         }
-        if (first.answered < 0 || second.answered < 0) {
-            std::fprintf(stderr, "run %d: a window did not answer\n", run);
-            return 1;
-        }
-        std::printf("run %d: %ls %.0f ms (answers at %.0f), %ls %.0f ms (answers at %.0f)\n", run,
-                    argv[3], first.shown, first.answered, argv[6], second.shown, second.answered);
+        std::printf("\n");
         std::fflush(stdout);
-        a.push_back(first.shown);
-        b.push_back(second.shown);
-        answeredA.push_back(first.answered);
-        answeredB.push_back(second.answered);
     }
-    const double medianA = Median(a), medianB = Median(b);
-    std::printf("answering: %ls %.0f ms, %ls %.0f ms, ratio %.2f\n", argv[3], Median(answeredA),
-                argv[6], Median(answeredB), Median(answeredA) / Median(answeredB));
-    std::printf("median: %ls %.0f ms, %ls %.0f ms, ratio %.2f\n", argv[3], medianA, argv[6],
-                medianB, medianA / medianB);
+    const double bareShown = Median(bare.shown), bareAnswered = Median(bare.answered);
+    for (const Series* series : {&companion, &delayed}) {
+        const double shown = Median(series->shown), answered = Median(series->answered);
+        std::printf("median: %ls %.0f ms (answers at %.0f), bare window %.0f ms (answers at %.0f), "
+                    "ratio %.2f (answering %.2f)\n",
+                    series->label, shown, answered, bareShown, bareAnswered, shown / bareShown,
+                    answered / bareAnswered);
+    }
+    // The extra is what the companion adds to a bare window's start; the delayed series shows how
+    // many of the delayed fetches the window still waits for one after another.
+    const double extra = Median(companion.shown) - bareShown;
+    const double extraDelayed = Median(delayed.shown) - bareShown;
+    std::printf("extra over the bare window: %.0f ms undelayed (%.2f x %.0f ms), %.0f ms with "
+                "each start-up file delayed by %.0f ms (%.2f x %.0f ms)\n",
+                extra, extra / delayMs, delayMs, extraDelayed, delayMs, extraDelayed / delayMs,
+                delayMs);
+    std::printf("round trips the window waits for: %.2f (the delays' share of the extra: %.0f ms "
+                "/ %.0f ms)\n",
+                (extraDelayed - extra) / delayMs, extraDelayed - extra, delayMs);
     return 0;
 }

@@ -2,9 +2,14 @@
 // layout and paint) and the memory it takes, next to a plain Win32 window with 300 child windows
 // showing the same texts. Each variant runs several rounds; the median is reported. A window of
 // one colour at the kit window's two sizes shows what the system itself pays to show that many
-// pixels the first time, which no drawing code can save.
+// pixels the first time, which no drawing code can save. Then a kit window of 300 picture
+// buttons (the skin's button pictures, from skin/OrvaneUI.ui beside the program) against a plain
+// window that reads and decodes the same pictures and draws them with GdiAlphaBlend.
 #include "BenchSupport.h"
+#include "Handles.h"
 #include "UIlib.h"
+#include "UiImage.h"
+#include "UiResources.h"
 
 #include <ole2.h>
 #include <psapi.h>
@@ -87,8 +92,23 @@ struct Sample {
     double kilobytes;
 };
 
-// Rows hold 9 controls plus the row itself: 30 × 10 = 300 controls.
-Sample KitRound(const std::wstring& layout, int dpi)
+// The colour shown at a point of a window's client area, to check that it drew its pictures.
+COLORREF PixelAt(HWND window, POINT point)
+{
+    const WindowDC dc(window);
+    return dc ? GetPixel(dc.Get(), point.x, point.y) : CLR_INVALID;
+}
+
+// A point of a window to read the colour of, and the colour read there.
+struct PixelProbe {
+    POINT point;
+    COLORREF colour = CLR_INVALID;
+};
+
+// Rows hold 9 controls plus the row itself: 30 × 10 = 300 controls. With `probe`, reads the
+// colour at probe->point before the window goes.
+
+Sample KitRound(const std::wstring& layout, int dpi, PixelProbe* probe = nullptr)
 {
     const SIZE_T before = PrivateBytes();
     const double start = MillisecondsNow();
@@ -98,6 +118,8 @@ Sample KitRound(const std::wstring& layout, int dpi)
     const double elapsed = MillisecondsNow() - start;
     const double kilobytes =
         (static_cast<double>(PrivateBytes()) - static_cast<double>(before)) / 1024.0;
+    if (probe)
+        probe->colour = PixelAt(window->GetHWND(), probe->point);
     DestroyWindow(window->GetHWND());
     delete window;
     Pump();
@@ -169,6 +191,137 @@ Sample FilledRound(int dpi)
     return {elapsed, 0};
 }
 
+// 300 picture buttons at the pictures' own size (100 x 45), in rows of 15.
+constexpr int kPictureRows = 20;
+constexpr int kPictureColumns = 15;
+constexpr int kPictureWidth = 100;
+constexpr int kPictureHeight = 45;
+const wchar_t* const kPictures[] = {L"btn_primary_normal.png", L"btn_primary_hot.png",
+                                    L"btn_primary_pushed.png", L"btn_secondary_normal.png",
+                                    L"btn_secondary_hot.png",  L"btn_secondary_pushed.png"};
+constexpr int kPictureCount = sizeof kPictures / sizeof kPictures[0];
+
+const wchar_t* PictureAt(int row, int column)
+{
+    return kPictures[(row * kPictureColumns + column) % kPictureCount];
+}
+
+std::wstring PictureLayout()
+{
+    std::wstring xml = L"<Window size=\"" + std::to_wstring(kPictureColumns * kPictureWidth) +
+                       L"," + std::to_wstring(kPictureRows * kPictureHeight) +
+                       L"\"><VerticalLayout bkcolor=\"#FFFFFFFF\">";
+    for (int row = 0; row < kPictureRows; ++row) {
+        xml += L"<HorizontalLayout height=\"" + std::to_wstring(kPictureHeight) + L"\">";
+        for (int column = 0; column < kPictureColumns; ++column)
+            xml += L"<Button width=\"" + std::to_wstring(kPictureWidth) + L"\" normalimage=\"" +
+                   PictureAt(row, column) + L"\"/>";
+        xml += L"</HorizontalLayout>";
+    }
+    return xml + L"</VerticalLayout></Window>";
+}
+
+// One picture as a premultiplied 32-bit DIB section, selected into its own memory DC (which
+// goes first and gives the bitmap back).
+struct BlendPicture {
+    GdiBitmap bitmap;
+    MemoryDC dc;
+    int width = 0;
+    int height = 0;
+};
+
+// Reads and decodes a picture as the kit does (same resources, same decoder) and copies it into a
+// DIB section for GdiAlphaBlend; false when any step fails.
+bool LoadBlendPicture(const wchar_t* name, BlendPicture& picture)
+{
+    std::string bytes;
+    if (!UiResources::Load(name, bytes))
+        return false;
+    const std::shared_ptr<UiImage> image = DecodeImage(bytes, 0);
+    if (!image)
+        return false;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = image->width;
+    info.bmiHeader.biHeight = -image->height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    picture.bitmap.Reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!picture.bitmap || !bits)
+        return false;
+    Gdiplus::Rect all(0, 0, image->width, image->height);
+    Gdiplus::BitmapData data = {};
+    data.Width = static_cast<UINT>(image->width);
+    data.Height = static_cast<UINT>(image->height);
+    data.Stride = image->width * 4;
+    data.PixelFormat = PixelFormat32bppPARGB;
+    data.Scan0 = bits;
+    if (image->bitmap->LockBits(&all,
+                                Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+                                PixelFormat32bppPARGB, &data) != Gdiplus::Ok)
+        return false;
+    image->bitmap->UnlockBits(&data);
+    picture.dc = MemoryDC(nullptr);
+    if (!picture.dc)
+        return false;
+    picture.dc.Select(picture.bitmap.Get());
+    picture.width = image->width;
+    picture.height = image->height;
+    return true;
+}
+
+// The pictures of the plain window being painted, by the index in kPictures.
+BlendPicture* theBlendPictures = nullptr;
+
+LRESULT CALLBACK BlendProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_PAINT && theBlendPictures) {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(hwnd, &paint);
+        FillRect(dc, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        for (int row = 0; row < kPictureRows; ++row)
+            for (int column = 0; column < kPictureColumns; ++column) {
+                const BlendPicture& picture =
+                    theBlendPictures[(row * kPictureColumns + column) % kPictureCount];
+                GdiAlphaBlend(dc, column * kPictureWidth, row * kPictureHeight, kPictureWidth,
+                              kPictureHeight, picture.dc.Get(), 0, 0, picture.width, picture.height,
+                              blend);
+            }
+        EndPaint(hwnd, &paint);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// The plain window: reads and decodes its pictures (the kit window does so for each window too),
+// creates the window and paints it once. Negative on failure; `probe` as for KitRound.
+Sample BlendRound(PixelProbe* probe = nullptr)
+{
+    const SIZE_T before = PrivateBytes();
+    const double start = MillisecondsNow();
+    BlendPicture pictures[kPictureCount];
+    for (int i = 0; i < kPictureCount; ++i)
+        if (!LoadBlendPicture(kPictures[i], pictures[i]))
+            return {-1, 0};
+    theBlendPictures = pictures;
+    HWND window = CreateWindowExW(0, L"OrvaneBenchBlend", L"bench", WS_POPUP | WS_VISIBLE, 0, 0,
+                                  kPictureColumns * kPictureWidth, kPictureRows * kPictureHeight,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    UpdateWindow(window);
+    const double elapsed = MillisecondsNow() - start;
+    const double kilobytes =
+        (static_cast<double>(PrivateBytes()) - static_cast<double>(before)) / 1024.0;
+    if (probe)
+        probe->colour = PixelAt(window, probe->point);
+    DestroyWindow(window);
+    Pump();
+    theBlendPictures = nullptr;
+    return {elapsed, kilobytes};
+}
+
 Sample Median(std::vector<Sample> samples)
 {
     std::sort(samples.begin(), samples.end(),
@@ -196,6 +349,11 @@ int main()
     filled.hInstance = GetModuleHandleW(nullptr);
     filled.lpszClassName = L"OrvaneBenchFilled";
     RegisterClassW(&filled);
+    WNDCLASSW blended = {};
+    blended.lpfnWndProc = BlendProc;
+    blended.hInstance = GetModuleHandleW(nullptr);
+    blended.lpszClassName = L"OrvaneBenchBlend";
+    RegisterClassW(&blended);
 
     const std::wstring layout = Layout();
     KitRound(layout, 96); // warm-up: fonts, GDI+ and classes are set up once per process
@@ -225,6 +383,40 @@ int main()
     std::printf("%-28s %10.1f\n", "one-colour window, 200 %", f2.milliseconds);
     std::printf("one-colour window: 200 %% against 100 %%: %.2f times the time\n",
                 f.milliseconds > 0 ? f2.milliseconds / f.milliseconds : 0.0);
+
+    // The picture buttons: the skin beside the program, as the companion reads it.
+    CPaintManagerUI::SetResourcePath((CPaintManagerUI::GetInstancePath() + L"skin").c_str());
+    CPaintManagerUI::SetResourceZip(L"OrvaneUI.ui", false);
+    const std::wstring pictureLayout = PictureLayout();
+    // Warm-up, and a check that both windows show the first picture in the first cell.
+    PixelProbe kitProbe{{kPictureWidth / 2, kPictureHeight / 2}};
+    PixelProbe blendProbe = kitProbe;
+    KitRound(pictureLayout, 96, &kitProbe);
+    if (BlendRound(&blendProbe).milliseconds < 0) {
+        std::fprintf(stderr, "the skin's button pictures cannot be read (skin/OrvaneUI.ui)\n");
+        return 1;
+    }
+    std::printf("first picture's centre: kit #%06lx, GdiAlphaBlend #%06lx\n", kitProbe.colour,
+                blendProbe.colour);
+    if (kitProbe.colour == RGB(255, 255, 255) || kitProbe.colour != blendProbe.colour) {
+        std::fprintf(stderr, "the two windows do not show the same picture\n");
+        return 1;
+    }
+    std::vector<Sample> kitPictures, blendPictures;
+    for (int round = 0; round < kRounds; ++round) {
+        kitPictures.push_back(KitRound(pictureLayout, 96));
+        blendPictures.push_back(BlendRound());
+    }
+    for (int round = 0; round < kRounds; ++round)
+        std::printf("picture round %d: kit %.1f ms, GdiAlphaBlend %.1f ms\n", round + 1,
+                    kitPictures[round].milliseconds, blendPictures[round].milliseconds);
+    const Sample kp = Median(kitPictures), bp = Median(blendPictures);
+    std::printf("%d picture buttons, median of %d rounds (build + create + first paint)\n",
+                kPictureRows * kPictureColumns, kRounds);
+    std::printf("%-28s %10.1f %12.0f\n", "kit window, pictures", kp.milliseconds, kp.kilobytes);
+    std::printf("%-28s %10.1f %12.0f\n", "GdiAlphaBlend window", bp.milliseconds, bp.kilobytes);
+    std::printf("kit against GdiAlphaBlend: %.2f times the time\n",
+                bp.milliseconds > 0 ? kp.milliseconds / bp.milliseconds : 0.0);
     OleUninitialize();
     return 0;
 }
